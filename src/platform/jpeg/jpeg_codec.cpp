@@ -1,0 +1,213 @@
+#include "platform/jpeg/jpeg_codec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace vq::jpeg {
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void errorExit(j_common_ptr cinfo)
+{
+    auto *mgr = reinterpret_cast<ErrorManager *>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, mgr->message);
+    std::longjmp(mgr->jump, 1);
+}
+
+// Corrupt-data warnings would otherwise go to stderr once per frame.
+void quietOutput(j_common_ptr) {}
+
+void setError(std::string *error, const char *text)
+{
+    if (error)
+        *error = text;
+}
+
+J_COLOR_SPACE colourSpace(PixelLayout layout)
+{
+    switch (layout) {
+    case PixelLayout::Bgr24: return JCS_EXT_BGR;
+    case PixelLayout::Rgb24: return JCS_EXT_RGB;
+    case PixelLayout::Gray8: return JCS_GRAYSCALE;
+    }
+    return JCS_EXT_BGR;
+}
+
+int bytesPerPixel(PixelLayout layout) { return layout == PixelLayout::Gray8 ? 1 : 3; }
+
+// Kept free of objects with destructors: libjpeg errors longjmp back into it.
+bool encodeRaw(const ImageView &image, int quality, unsigned char **buffer, unsigned long *size,
+               char *message)
+{
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = errorExit;
+    err.pub.output_message = quietOutput;
+    if (setjmp(err.jump)) {
+        std::strncpy(message, err.message, JMSG_LENGTH_MAX - 1);
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, buffer, size);
+    cinfo.image_width = static_cast<JDIMENSION>(image.width);
+    cinfo.image_height = static_cast<JDIMENSION>(image.height);
+    cinfo.input_components = bytesPerPixel(image.layout);
+    cinfo.in_color_space = colourSpace(image.layout);
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(image.pixels +
+                                            static_cast<std::ptrdiff_t>(cinfo.next_scanline) * image.stride);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+enum class DecodeStep { HeaderOnly, Pixels };
+
+struct DecodeTarget {
+    std::uint8_t *dst = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;
+    PixelLayout layout = PixelLayout::Bgr24;
+};
+
+// Returns 0 on success, 1 on a library error (message set), 2 on a size refused by the limits or
+// the target.
+int decodeRaw(std::span<const std::uint8_t> data, DecodeStep step, HeaderInfo *info,
+              const DecodeTarget *target, DecodeLimits limits, char *message)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = errorExit;
+    err.pub.output_message = quietOutput;
+    if (setjmp(err.jump)) {
+        std::strncpy(message, err.message, JMSG_LENGTH_MAX - 1);
+        jpeg_destroy_decompress(&cinfo);
+        return 1;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    const std::int64_t w = cinfo.image_width;
+    const std::int64_t h = cinfo.image_height;
+    if (w <= 0 || h <= 0 || w > limits.maxSide || h > limits.maxSide || w * h > limits.maxPixels) {
+        jpeg_destroy_decompress(&cinfo);
+        return 2;
+    }
+    info->width = static_cast<int>(w);
+    info->height = static_cast<int>(h);
+    info->components = cinfo.num_components;
+    if (step == DecodeStep::HeaderOnly) {
+        jpeg_destroy_decompress(&cinfo);
+        return 0;
+    }
+    if (w != target->width || h != target->height) {
+        jpeg_destroy_decompress(&cinfo);
+        return 2;
+    }
+    cinfo.out_color_space = colourSpace(target->layout);
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = target->dst + static_cast<std::ptrdiff_t>(cinfo.output_scanline) * target->stride;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
+}
+
+} // namespace
+
+bool encode(const ImageView &image, int quality, std::vector<std::uint8_t> &out, std::string *error)
+{
+    if (!image.pixels || image.width <= 0 || image.height <= 0 || image.width > 65500 ||
+        image.height > 65500) {
+        setError(error, "no picture to encode");
+        return false;
+    }
+    quality = quality < 1 ? 1 : (quality > 100 ? 100 : quality);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+    const bool ok = encodeRaw(image, quality, &buffer, &size, message);
+    if (ok)
+        out.assign(buffer, buffer + size);
+    else
+        setError(error, message);
+    std::free(buffer);
+    return ok;
+}
+
+bool readHeader(std::span<const std::uint8_t> data, HeaderInfo &info, std::string *error,
+                DecodeLimits limits)
+{
+    if (data.size() < 4) {
+        setError(error, "not a JPEG file");
+        return false;
+    }
+    char message[JMSG_LENGTH_MAX] = {};
+    HeaderInfo found;
+    const int rc = decodeRaw(data, DecodeStep::HeaderOnly, &found, nullptr, limits, message);
+    if (rc == 1)
+        setError(error, message);
+    else if (rc == 2)
+        setError(error, "JPEG picture too large");
+    if (rc != 0)
+        return false;
+    info = found;
+    return true;
+}
+
+bool decodeInto(std::span<const std::uint8_t> data, std::uint8_t *dst, int width, int height,
+                std::ptrdiff_t stride, PixelLayout layout, std::string *error, DecodeLimits limits)
+{
+    if (data.size() < 4 || !dst) {
+        setError(error, "not a JPEG file");
+        return false;
+    }
+    char message[JMSG_LENGTH_MAX] = {};
+    HeaderInfo found;
+    const DecodeTarget target{dst, width, height, stride, layout};
+    const int rc = decodeRaw(data, DecodeStep::Pixels, &found, &target, limits, message);
+    if (rc == 1)
+        setError(error, message);
+    else if (rc == 2)
+        setError(error, "JPEG picture of an unexpected size");
+    return rc == 0;
+}
+
+bool decode(std::span<const std::uint8_t> data, DecodedImage &out, std::string *error,
+            DecodeLimits limits)
+{
+    HeaderInfo info;
+    if (!readHeader(data, info, error, limits))
+        return false;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(info.width) * 3 *
+                                     static_cast<std::size_t>(info.height));
+    if (!decodeInto(data, pixels.data(), info.width, info.height, std::ptrdiff_t{info.width} * 3,
+                    PixelLayout::Bgr24, error, limits))
+        return false;
+    out.width = info.width;
+    out.height = info.height;
+    out.bgr = std::move(pixels);
+    return true;
+}
+
+} // namespace vq::jpeg
