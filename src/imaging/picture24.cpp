@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "imaging/bmp_codec.h"
 #include "platform/jpeg/jpeg_codec.h"
 
 namespace vq::imaging {
@@ -64,44 +65,10 @@ std::shared_ptr<const PublishedPicture> OutputPictureStore::take() const
     return latest_;
 }
 
-namespace {
-void put16(std::uint8_t *p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t *p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-} // namespace
-
 std::vector<std::uint8_t> writeBmp24(const std::uint8_t *topDownRows, int width, int height,
                                      std::ptrdiff_t stride)
 {
-    if (width < 0 || height < 0)
-        width = height = 0;
-    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
-    const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(height);
-    std::vector<std::uint8_t> file(54 + static_cast<std::size_t>(imageBytes), 0);
-    std::uint8_t *h = file.data();
-    h[0] = 'B';
-    h[1] = 'M';
-    put32(h + 2, static_cast<std::uint32_t>(file.size()));
-    put32(h + 10, 54);
-    put32(h + 14, 40);
-    put32(h + 18, static_cast<std::uint32_t>(width));
-    put32(h + 22, static_cast<std::uint32_t>(height));
-    put16(h + 26, 1);
-    put16(h + 28, 24);
-    put32(h + 34, imageBytes);
-    put32(h + 38, 2835); // 72 dpi
-    put32(h + 42, 2835);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(h + 54 + static_cast<std::size_t>(height - 1 - y) * rowBytes,
-                    topDownRows + y * stride, static_cast<std::size_t>(width) * 3);
-    return file;
+    return writeBmpRows(topDownRows, width, height, stride);
 }
 
 } // namespace vq::imaging
