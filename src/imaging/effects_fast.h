@@ -1,0 +1,14 @@
+#pragma once
+// Optimised effect kernels. Each gives exactly the bytes of its counterpart in reference.h.
+#include "imaging/reference.h"
+
+namespace vq::imaging::fast {
+
+/// `blend` is only read.
+void alphaBlend(PixelSpan p, PixelSpan blend, std::uint8_t amount, const Pixel *key);
+bool blurPass(PixelSpan p, std::int32_t r);
+void gaussianBlur(PixelSpan p, std::int32_t n);
+void sharpen(PixelSpan p, std::int32_t r);
+void rotate(PixelSpan p, Point centre, long double angle);
+
+} // namespace vq::imaging::fast
