@@ -8,6 +8,12 @@
 
 namespace vq::imaging {
 
+/// Reads a BMP file strictly: 1, 4, 8, 16, 24 or 32 bits, uncompressed, bit fields or RLE, with
+/// every size, offset and palette checked against the data. The picture becomes 24-bit in `out`
+/// (one notification); its depth and colour table are kept as `out`'s source format. Throws
+/// InvalidImage with a short reason and leaves `out` unchanged, without a notification.
+void readBmp(std::span<const std::uint8_t> data, TfcBitmap &out);
+
 /// A 24-bit BMP file: 14-byte file header, 40-byte info header, bottom-up rows padded to 4 bytes,
 /// no compression. An empty store gives a 0 x 0 file.
 std::vector<std::uint8_t> writeBmp(const TfcBitmap &store);

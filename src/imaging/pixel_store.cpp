@@ -1,6 +1,7 @@
 #include "imaging/pixel_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -60,6 +61,20 @@ Pixel colorToPixel(Colour c)
 Colour pixelToColor(Pixel p)
 {
     return Colour{p.r} + Colour{p.g} * 256 + Colour{p.b} * 65536;
+}
+
+namespace {
+std::atomic<int> gDisplayDepth{24};
+} // namespace
+
+int displayDepth()
+{
+    return gDisplayDepth.load(std::memory_order_relaxed);
+}
+
+void setDisplayDepth(int bits)
+{
+    gDisplayDepth.store(bits, std::memory_order_relaxed);
 }
 
 // --- the store -------------------------------------------------------------------------------

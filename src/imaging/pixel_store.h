@@ -51,6 +51,11 @@ constexpr int clampRange(int v, int lo, int hi) { return v > hi ? hi : (v < lo ?
 /// Depth of the picture a store was loaded from; every store itself always holds 24 bits.
 enum class PixelFormat { Device, Bits1, Bits4, Bits8, Bits15, Bits16, Bits24, Bits32, Custom };
 
+/// Bits per pixel of the display, against which loaded pictures set deeperThanDisplay.
+/// 24 unless the GUI sets it at start-up.
+int displayDepth();
+void setDisplayDepth(int bits);
+
 struct Rect {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     std::int32_t width() const { return right - left; }
