@@ -81,6 +81,7 @@ TwwInspectorItem::TwwInspectorItem(TwwDataInspector &table, TwwInspectorItem *pa
       caption_(init.caption),
       tagString_(init.tagString),
       handlerName_(init.handlerName),
+      editorHandlerName_(init.editorHandlerName),
       editorName_(init.editor.componentName),
       kind_(init.editor.kind),
       tag_(init.tag),

@@ -87,6 +87,7 @@ struct ItemInit {
     int tag = 0;                  ///< -1 on the root group rows
     bool disableDefaultEditor = false;
     QString handlerName;          ///< the item-changed handler's form name, for diagnostics
+    QString editorHandlerName;    ///< the editor's change or chooser handler's form name
 };
 
 /// Run when the user commits a new value, or when code calls the handler: (table, item, text).
@@ -123,6 +124,7 @@ public:
     bool ReadOnly() const { return readOnly_; }
     bool DisableDefaultEditor() const { return disableDefaultEditor_; }
     const QString &handlerName() const { return handlerName_; }
+    const QString &editorHandlerName() const { return editorHandlerName_; }
     vq::shell::EditorKind editorKind() const { return kind_; }
     const QString &editorName() const { return editorName_; }
 
@@ -193,6 +195,7 @@ private:
     const QString caption_;
     const QString tagString_;
     const QString handlerName_;
+    const QString editorHandlerName_;
     const QString editorName_;
     const vq::shell::EditorKind kind_;
     const int tag_;
