@@ -1,0 +1,323 @@
+#include "shell/option_settings.h"
+
+#include "shell/app_paths.h"
+#include "shell/error_log.h"
+#include "shell/option_model.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using vq::profile::ProfileFile;
+using vq::shell::EditorKind;
+using vq::shell::ItemInit;
+
+namespace {
+
+// Two small tables shaped like the program's: root groups, a value-less sub-group, check, spin,
+// time, colour and text items, a hidden group, and "Wave Ratio" in both tables.
+class OptionSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        TwwInspectorItem *prefs = group(main, nullptr, "Preferences");
+        add(main, prefs, "Show Hints", "True", EditorKind::Check);
+        TwwInspectorItem *quality = add(main, prefs, "Picture Quality", "", EditorKind::None, true);
+        add(main, quality, "Jpeg Quality", "90", EditorKind::Spin);
+        TwwInspectorItem *history = add(main, prefs, "Error history", "True", EditorKind::Check, true);
+        add(main, history, "Log File", "vq.log", EditorKind::Chooser);
+        add(main, history, "Max file size", "128", EditorKind::Spin, true);
+        add(main, prefs, "FTPFolder", "/", EditorKind::Text);
+        add(main, prefs, "FTP Schedule From", "9:00:00", EditorKind::Time);
+        add(main, prefs, "Color Text Stamp", "White", EditorKind::Colour);
+        add(main, prefs, "Text/Text", "Varnolt WebCam", EditorKind::Text);
+        TwwInspectorItem *effects = group(main, nullptr, "Image Effects");
+        add(main, effects, "Wave Ratio", "5", EditorKind::Spin);
+        TwwInspectorItem *misc = group(main, nullptr, "Misc");
+        misc->setVisible(false);
+        add(main, misc, "PanelWidth", "320", EditorKind::None, true);
+        add(main, misc, "AlbumPathName", "", EditorKind::None);
+
+        TwwInspectorItem *viewerRoot = group(viewer, nullptr, "Image Effects");
+        viewerRoot->setExpanded(true);
+        add(viewer, viewerRoot, "Wave Ratio", "5", EditorKind::Spin);
+    }
+
+    static TwwInspectorItem *add(TwwDataInspector &table, TwwInspectorItem *parent, const char *tag, const char *text,
+                                 EditorKind kind, bool expanded = false)
+    {
+        ItemInit init;
+        init.caption = init.tagString = QString::fromUtf8(tag);
+        init.text = QString::fromUtf8(text);
+        init.editor.kind = kind;
+        if (kind == EditorKind::Check)
+            init.pickList = {{QStringLiteral("True"), QStringLiteral("False")}, true};
+        if (kind == EditorKind::Spin) {
+            init.editor.value = init.text.toDouble();
+            init.editor.maxValue = 1000;
+        }
+        init.expanded = expanded;
+        return table.addItem(parent, init);
+    }
+    static TwwInspectorItem *group(TwwDataInspector &table, TwwInspectorItem *parent, const char *tag)
+    {
+        ItemInit init;
+        init.caption = init.tagString = QString::fromUtf8(tag);
+        init.tag = -1;
+        init.disableDefaultEditor = true;
+        init.readOnly = true;
+        return table.addItem(parent, init);
+    }
+
+    QString path() const { return dir_.filePath(QStringLiteral("vq.ini")); }
+    QByteArray fileBytes() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void putFile(const QByteArray &bytes) const
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    QStringList load(const QByteArray &bytes)
+    {
+        putFile(bytes);
+        const auto lines = vq::shell::readSettingsFile(main, viewer, path());
+        EXPECT_TRUE(lines.has_value());
+        return lines.value_or(QStringList{QStringLiteral("<not loaded>")});
+    }
+    bool save()
+    {
+        return vq::shell::writeSettingsFile(main, viewer, path(), [this](const QString &line) { logged << line; });
+    }
+    QString text(const TwwDataInspector &table, const char *tag) const
+    {
+        return table.FindItemByTagString(QString::fromUtf8(tag))->EditText();
+    }
+    TwwInspectorItem &item(TwwDataInspector &table, const char *tag)
+    {
+        return *table.FindItemByTagString(QString::fromUtf8(tag));
+    }
+
+    QTemporaryDir dir_;
+    TwwDataInspector main{QStringLiteral("InspectorOptions")};
+    TwwDataInspector viewer{QStringLiteral("InspectorImageEffects")};
+    QStringList logged;
+};
+
+TEST_F(OptionSettingsTest, NewFileHasImageThenOptionsInTreeOrder)
+{
+    ASSERT_TRUE(save());
+    EXPECT_EQ(fileBytes(), "[Image]\r\n"
+                           "Image Effects -Expanded=true\r\n"
+                           "Wave Ratio=5\r\n"
+                           "Wave Ratio -Expanded=false\r\n"
+                           "[Options]\r\n"
+                           "Preferences -Expanded=false\r\n"
+                           "Show Hints=True\r\n"
+                           "Show Hints -Expanded=false\r\n"
+                           "Picture Quality -Expanded=true\r\n"
+                           "Jpeg Quality=90\r\n"
+                           "Jpeg Quality -Expanded=false\r\n"
+                           "Error history=True\r\n"
+                           "Error history -Expanded=true\r\n"
+                           "Log File=vq.log\r\n"
+                           "Log File -Expanded=false\r\n"
+                           "Max file size=128\r\n"
+                           "Max file size -Expanded=true\r\n"
+                           "FTPFolder=/\r\n"
+                           "FTPFolder -Expanded=false\r\n"
+                           "FTP Schedule From=9:00:00\r\n"
+                           "FTP Schedule From -Expanded=false\r\n"
+                           "Color Text Stamp=White\r\n"
+                           "Color Text Stamp -Expanded=false\r\n"
+                           "Text/Text=Varnolt WebCam\r\n"
+                           "Text/Text -Expanded=false\r\n"
+                           "Image Effects -Expanded=false\r\n"
+                           "Wave Ratio=5\r\n"
+                           "Wave Ratio -Expanded=false\r\n"
+                           // Hidden items store "false" whatever their own flag says.
+                           "Misc -Expanded=false\r\n"
+                           "PanelWidth=320\r\n"
+                           "PanelWidth -Expanded=true\r\n"
+                           "AlbumPathName=\r\n"
+                           "AlbumPathName -Expanded=false\r\n");
+    EXPECT_TRUE(logged.isEmpty());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(OptionSettingsTest, HiddenItemStoresFalse)
+{
+    TwwInspectorItem &misc = item(main, "Misc");
+    misc.setExpanded(true);
+    item(main, "PanelWidth").setVisible(false);
+    ASSERT_TRUE(save());
+    ProfileFile profile;
+    ASSERT_TRUE(profile.load(path()));
+    EXPECT_EQ(profile.get(QStringLiteral("Options"), QStringLiteral("Misc -Expanded")), "false");
+    EXPECT_EQ(profile.get(QStringLiteral("Options"), QStringLiteral("PanelWidth -Expanded")), "false");
+}
+
+TEST_F(OptionSettingsTest, KeysMatchInAnyCaseButExpandedNeedsLowerTrue)
+{
+    const QStringList invalid = load("[options]\r\n"
+                                     "show hints=False\r\n"
+                                     "PREFERENCES -EXPANDED=true\r\n"
+                                     "Error history -Expanded=True\r\n"
+                                     "Show Hints -Expanded=TRUE\r\n");
+    EXPECT_TRUE(invalid.isEmpty());
+    EXPECT_EQ(text(main, "Show Hints"), "False");
+    EXPECT_TRUE(item(main, "Preferences").Expanded());
+    EXPECT_FALSE(item(main, "Error history").Expanded()) << "\"True\" collapses";
+    EXPECT_FALSE(item(main, "Show Hints").Expanded());
+    // Missing expanded keys collapse; missing values keep the current text.
+    EXPECT_FALSE(item(main, "Max file size").Expanded());
+    EXPECT_FALSE(item(viewer, "Image Effects").Expanded());
+    EXPECT_EQ(text(main, "FTPFolder"), "/");
+}
+
+TEST_F(OptionSettingsTest, EachTableHasItsOwnSection)
+{
+    load("[Image]\r\nWave Ratio=7\r\n[Options]\r\nWave Ratio=3\r\n");
+    EXPECT_EQ(text(viewer, "Wave Ratio"), "7");
+    EXPECT_EQ(item(viewer, "Wave Ratio").spinValue(), 7.0);
+    EXPECT_EQ(text(main, "Wave Ratio"), "3");
+    EXPECT_EQ(item(main, "Wave Ratio").spinValue(), 3.0);
+}
+
+TEST_F(OptionSettingsTest, WindowsFileReadsTheSameAsLinuxFile)
+{
+    const QByteArray windows = "[Image]\r\nWave Ratio=8\r\nImage Effects -Expanded=true\r\n"
+                               "[Options]\r\nJpeg Quality=75\r\nFTPFolder=/cam\r\nPicture Quality -Expanded=true\r\n"
+                               "Text/Text=Hall\xe9\r\n";
+    auto snapshot = [this] {
+        QStringList out;
+        for (const TwwDataInspector *table : {&viewer, &main}) {
+            for (const TwwInspectorItem *i : table->allItems())
+                out << i->TagString() + u'=' + i->EditText() + (i->Expanded() ? u'+' : u'-')
+                        + QString::number(i->spinValue());
+        }
+        return out;
+    };
+    load(windows);
+    const QStringList fromWindows = snapshot();
+    EXPECT_EQ(text(main, "Text/Text"), QString::fromUtf8("Hall\xc3\xa9"));
+    EXPECT_EQ(item(main, "Jpeg Quality").spinValue(), 75.0);
+    load(QByteArray(windows).replace("\r\n", "\n"));
+    EXPECT_EQ(snapshot(), fromWindows);
+}
+
+TEST_F(OptionSettingsTest, UnknownSectionsAndKeysSurviveASave)
+{
+    putFile("[Window]\r\nLeft=10\r\n[Options]\r\nRetired Option=keep me\r\nshow hints=False\r\n");
+    ASSERT_TRUE(save());
+    ProfileFile profile;
+    ASSERT_TRUE(profile.load(path()));
+    EXPECT_EQ(profile.get(QStringLiteral("Window"), QStringLiteral("Left")), "10");
+    EXPECT_EQ(profile.get(QStringLiteral("Options"), QStringLiteral("Retired Option")), "keep me");
+    EXPECT_EQ(profile.get(QStringLiteral("Options"), QStringLiteral("Show Hints")), "True");
+    EXPECT_TRUE(fileBytes().startsWith("[Window]\r\nLeft=10\r\n[Options]\r\nRetired Option=keep me\r\n"
+                                       "Show Hints=True\r\n"));
+}
+
+TEST_F(OptionSettingsTest, TextsSurviveTheRoundTrip)
+{
+    const QString values[] = {QString(300, u'c'), QStringLiteral("  leading blanks"),
+                              QStringLiteral("\"quoted\""), QStringLiteral("'single'"), QString()};
+    for (const QString &value : values) {
+        item(main, "Text/Text").setEditText(value);
+        item(main, "FTPFolder").setEditText(QString());
+        ASSERT_TRUE(save());
+        item(main, "Text/Text").setEditText(QStringLiteral("changed"));
+        item(main, "FTPFolder").setEditText(QStringLiteral("changed"));
+        EXPECT_TRUE(vq::shell::readSettingsFile(main, viewer, path()).has_value());
+        EXPECT_EQ(text(main, "Text/Text"), value);
+        // A cleared option stays cleared.
+        EXPECT_EQ(text(main, "FTPFolder"), "");
+    }
+    EXPECT_TRUE(fileBytes().contains("\r\nFTPFolder=\r\n"));
+}
+
+TEST_F(OptionSettingsTest, LineBreakInACaptionCannotAddKeys)
+{
+    item(main, "Text/Text").setEditText(QStringLiteral("a\r\nJpeg Quality=1\r\n[Image]\r\nWave Ratio=1"));
+    ASSERT_TRUE(save());
+    load(fileBytes());
+    EXPECT_EQ(text(main, "Jpeg Quality"), "90");
+    EXPECT_EQ(text(viewer, "Wave Ratio"), "5");
+    EXPECT_EQ(text(main, "Text/Text"), "a  Jpeg Quality=1  [Image]  Wave Ratio=1");
+}
+
+TEST_F(OptionSettingsTest, ValueThatDoesNotConvertKeepsTheDefault)
+{
+    const QStringList invalid = load("[Image]\r\nWave Ratio=lots\r\n"
+                                     "[Options]\r\n"
+                                     "Jpeg Quality=ninety\r\n"
+                                     "FTP Schedule From=25:99\r\n"
+                                     "Color Text Stamp=Plaid\r\n"
+                                     "Max file size=\r\n"
+                                     "Show Hints=False\r\n"
+                                     "Wave Ratio=12\r\n");
+    EXPECT_EQ(invalid, (QStringList{QStringLiteral("Invalid option value: Wave Ratio"),
+                                    QStringLiteral("Invalid option value: Jpeg Quality"),
+                                    QStringLiteral("Invalid option value: Max file size"),
+                                    QStringLiteral("Invalid option value: FTP Schedule From"),
+                                    QStringLiteral("Invalid option value: Color Text Stamp")}));
+    EXPECT_EQ(text(viewer, "Wave Ratio"), "5");
+    EXPECT_EQ(item(viewer, "Wave Ratio").spinValue(), 5.0);
+    EXPECT_EQ(text(main, "Jpeg Quality"), "90");
+    EXPECT_EQ(item(main, "Jpeg Quality").spinValue(), 90.0);
+    EXPECT_EQ(text(main, "FTP Schedule From"), "9:00:00");
+    EXPECT_EQ(text(main, "Color Text Stamp"), "White");
+    EXPECT_EQ(text(main, "Max file size"), "128");
+    // Loading went on past the bad lines.
+    EXPECT_EQ(text(main, "Show Hints"), "False");
+    EXPECT_EQ(text(main, "Wave Ratio"), "12");
+}
+
+TEST_F(OptionSettingsTest, InvalidValueLinesGoToTheLoadedLog)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    vq::shell::AppPaths::setProgramFolderForTesting(program.path());
+    // The log file is named after the bad line: the lines are written once loading is done.
+    const QStringList invalid = load("[Options]\r\nJpeg Quality=9O\r\nLog File=startup.log\r\n");
+    const vq::shell::ErrorLog log = vq::shell::ErrorLog::forOptions(main);
+    for (const QString &line : invalid)
+        log.write(line);
+    vq::shell::AppPaths::setProgramFolderForTesting({});
+
+    QFile file(program.filePath(QStringLiteral("startup.log")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    EXPECT_EQ(content.count('\n'), 1);
+    EXPECT_TRUE(content.endsWith("  Invalid option value: Jpeg Quality\r\n")) << content.toStdString();
+    EXPECT_FALSE(content.contains("9O"));
+}
+
+TEST_F(OptionSettingsTest, MissingFileLeavesTheDefaults)
+{
+    EXPECT_FALSE(vq::shell::readSettingsFile(main, viewer, path()).has_value());
+    EXPECT_EQ(text(main, "Jpeg Quality"), "90");
+    EXPECT_TRUE(item(main, "Error history").Expanded());
+}
+
+TEST_F(OptionSettingsTest, FailedSaveIsLoggedAndKeepsTheOldFile)
+{
+    putFile("[Options]\r\nShow Hints=False\r\n");
+    // A folder that is a regular file: fails even for root.
+    const QString blocked = dir_.filePath(QStringLiteral("vq.ini/vq.ini"));
+    EXPECT_FALSE(vq::shell::writeSettingsFile(main, viewer, blocked, [this](const QString &l) { logged << l; }));
+    EXPECT_EQ(logged, QStringList{QStringLiteral("Save settings failed")});
+    EXPECT_EQ(fileBytes(), "[Options]\r\nShow Hints=False\r\n");
+}
+
+} // namespace
