@@ -1,0 +1,169 @@
+// Each effect and the whole chain at the live picture sizes, one thread. Every iteration starts
+// from the same noise picture, restored outside the timed region.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "imaging/effects.h"
+#include "imaging/reference.h"
+
+namespace {
+
+using namespace vq::imaging;
+
+struct Size {
+    std::int32_t w, h;
+};
+constexpr Size kSizes[] = {{320, 240}, {640, 480}, {1280, 720}, {1920, 1080}};
+
+void fillNoise(TfcBitmap &store, std::int32_t w, std::int32_t h, std::uint64_t seed)
+{
+    store.resizeBlank(w, h);
+    std::uint64_t state = seed;
+    for (std::int32_t y = 0; y < h; ++y) {
+        std::uint8_t *row = store.writableRow(y);
+        for (std::int32_t i = 0; i < 3 * w; ++i) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            row[i] = static_cast<std::uint8_t>(state >> 56);
+        }
+    }
+}
+
+// The chain's effects in their fixed order, as the options drive them.
+struct ChainSettings {
+    bool grayScale;
+    std::int32_t lightness;
+    std::uint8_t alphaAmount;
+    Colour color, tintColor;
+    std::int32_t sponge, saturation, gaussianBlur;
+    bool embossed, inverted;
+    std::int32_t contrast, sharpen;
+    bool hFlip, vFlip;
+    std::int32_t waveRatio, waveXDiv, waveYDiv;
+    bool waveWrap;
+    std::int32_t angle;
+};
+
+// Every effect at the top of its editor range (the colours have no range: Olive and Navy).
+constexpr ChainSettings kChainMax{true,  500,   100,  0x008080, 0x800000, 500, 10000, 10, true,
+                                  true,  300,   500,  true,     true,     500, 640,   480, true,
+                                  360};
+// Every effect at its item's default value (colours: as above, the defaults being None).
+constexpr ChainSettings kChainDefault{true, 60,   75,   0x008080, 0x800000, 10, 500, 2, true,
+                                      true, 80,   1,    true,     true,     5,  20,  15, false,
+                                      10};
+
+void runChain(TfcBitmap &store, const TfcBitmap &blend, const ChainSettings &c, RandomSource &random)
+{
+    const auto part = [](Colour v, int shift) { return static_cast<std::int32_t>((v >> shift) & 0xFF); };
+    if (c.grayScale)
+        GrayScale(store);
+    if (c.lightness != 0)
+        Lightness(store, c.lightness);
+    if (c.alphaAmount != 0)
+        AlphaBlend(store, blend, c.alphaAmount, true);
+    if (c.color != kNoColour)
+        ApplyColor(store, part(c.color, 0), part(c.color, 8), part(c.color, 16));
+    if (c.tintColor != kNoColour)
+        Tint(store, part(c.tintColor, 0) >> 1, part(c.tintColor, 8) >> 1, part(c.tintColor, 16) >> 1);
+    if (c.sponge != 0)
+        Sponge(store, c.sponge, random);
+    if (c.saturation != -1)
+        Saturation(store, c.saturation);
+    if (c.gaussianBlur != 0)
+        GaussianBlur(store, c.gaussianBlur);
+    if (c.embossed)
+        Emboss(store);
+    if (c.inverted)
+        Invert(store);
+    if (c.contrast != 0)
+        Contrast(store, c.contrast);
+    if (c.sharpen != 0)
+        Sharpen(store, c.sharpen);
+    if (c.hFlip)
+        Flip(store, true);
+    if (c.vFlip)
+        Flip(store, false);
+    if (c.waveRatio != 0 && c.waveXDiv != 0 && c.waveYDiv != 0)
+        Wave(store, c.waveXDiv, c.waveYDiv, c.waveRatio, c.waveWrap);
+    if (c.angle != 0)
+        Rotate(store, {-1, -1}, c.angle);
+}
+
+using Effect = std::function<void(TfcBitmap &, const TfcBitmap &blend, RandomSource &)>;
+
+struct Case {
+    const char *name;
+    Effect run;
+};
+
+const std::vector<Case> &cases()
+{
+    static const std::vector<Case> list = {
+        {"GrayScale", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { GrayScale(s); }},
+        {"Lightness60", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Lightness(s, 60); }},
+        {"Saturation500", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Saturation(s, 500); }},
+        {"Contrast80", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Contrast(s, 80); }},
+        {"ApplyColor", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { ApplyColor(s, 128, 128, 0); }},
+        {"Tint", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Tint(s, 0, 0, 64); }},
+        {"Invert", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Invert(s); }},
+        {"AlphaBlend75", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &) { AlphaBlend(s, b, 75, true); }},
+        {"BlurPass1", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { BlurPass(s, 1); }},
+        {"GaussianBlur2", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { GaussianBlur(s, 2); }},
+        {"GaussianBlur10", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { GaussianBlur(s, 10); }},
+        {"Sharpen1", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Sharpen(s, 1); }},
+        {"Sponge10", [](TfcBitmap &s, const TfcBitmap &, RandomSource &r) { Sponge(s, 10, r); }},
+        {"Emboss", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Emboss(s); }},
+        {"FlipH", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Flip(s, true); }},
+        {"FlipV", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Flip(s, false); }},
+        {"Wave5", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Wave(s, 20, 15, 5, false); }},
+        {"Rotate10", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Rotate(s, {-1, -1}, 10); }},
+        {"ChainDefault", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &r) { runChain(s, b, kChainDefault, r); }},
+        {"ChainMax", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &r) { runChain(s, b, kChainMax, r); }},
+        // The plain scalar kernels of the effects that have optimised ones, for comparison.
+        {"Reference/BlurPass1", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { reference::blurPass(spanOf(s), 1); }},
+        {"Reference/Sharpen1", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { reference::sharpen(spanOf(s), 1); }},
+        {"Reference/Rotate10", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { reference::rotate(spanOf(s), {-1, -1}, 10); }},
+    };
+    return list;
+}
+
+void runCase(benchmark::State &state, const Effect &effect, Size size)
+{
+    TfcBitmap source, work, blend;
+    fillNoise(source, size.w, size.h, 1);
+    // A blend picture of another size, as a loaded file usually is: stretched every frame.
+    fillNoise(blend, size.w / 2, size.h / 2, 2);
+    CounterRandom random(3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        source.copyInto(work);
+        state.ResumeTiming();
+        effect(work, blend, random);
+        benchmark::DoNotOptimize(work.pixels());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * size.w * size.h);
+}
+
+int registerAll()
+{
+    for (const Case &c : cases())
+        for (const Size size : kSizes) {
+            const std::string name = std::string(c.name) + "/" + std::to_string(size.w) + "x" +
+                                     std::to_string(size.h);
+            benchmark::RegisterBenchmark(name.c_str(), [effect = c.run, size](benchmark::State &st) {
+                runCase(st, effect, size);
+            })->Unit(benchmark::kMillisecond);
+        }
+    return 0;
+}
+
+const int registered = registerAll();
+
+} // namespace
+
+BENCHMARK_MAIN();
