@@ -321,3 +321,103 @@ TEST_F(OptionSettingsTest, FailedSaveIsLoggedAndKeepsTheOldFile)
 }
 
 } // namespace
+
+#include "forms/option_rows.h"
+
+namespace {
+
+// The program's own two trees.
+class FullTreesSettings : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString path() const { return dir_.filePath(QStringLiteral("vq.ini")); }
+    QList<QByteArray> fileLines() const
+    {
+        QFile file(path());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        bytes.chop(1);
+        return bytes.split('\n'); // each line keeps its CR
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TwwDataInspector> main = vq::forms::makeInspectorOptions();
+    std::unique_ptr<TwwDataInspector> viewer = vq::forms::makeInspectorImageEffects();
+};
+
+TEST_F(FullTreesSettings, FileFollowsTheDepthFirstItemOrder)
+{
+    ASSERT_TRUE(vq::shell::writeSettingsFile(*main, *viewer, path(), {}));
+    QStringList expected;
+    for (const auto &[section, table] : {std::pair{"[Image]", viewer.get()}, std::pair{"[Options]", main.get()}}) {
+        expected << QString::fromLatin1(section);
+        for (const TwwInspectorItem *item : table->allItems()) {
+            const bool group = item->EditText().isEmpty() && item->childCount() > 0
+                && item->editorKind() == EditorKind::None;
+            if (!group)
+                expected << item->TagString() + u'=' + item->EditText();
+            expected << item->TagString() + QStringLiteral(" -Expanded=")
+                    + (item->Visible() && item->Expanded() ? QStringLiteral("true") : QStringLiteral("false"));
+        }
+    }
+    QStringList actual;
+    for (const QByteArray &line : fileLines())
+        actual << QString::fromUtf8(line.chopped(1));
+    EXPECT_EQ(actual.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+
+    ProfileFile profile;
+    ASSERT_TRUE(profile.load(path()));
+    const QString options = QStringLiteral("Options");
+    for (const TwwInspectorItem *item : main->FindItemByTagString(QStringLiteral("Misc"))->Items())
+        EXPECT_EQ(profile.get(options, item->TagString() + QStringLiteral(" -Expanded")), "false");
+    EXPECT_EQ(profile.get(options, QStringLiteral("HTTP Temp Address -Expanded")), "false");
+    EXPECT_EQ(profile.get(options, QStringLiteral("Motion detection -Expanded")), "false");
+    // Its own flag counts, not its hidden group's.
+    EXPECT_EQ(profile.get(options, QStringLiteral("Enable motion detection -Expanded")), "true");
+    EXPECT_EQ(profile.get(options, QStringLiteral("Play  capture sound")), "True");
+}
+
+TEST_F(FullTreesSettings, SavedTablesLoadBackUnchanged)
+{
+    main->FindItemByTagString(QStringLiteral("FTPPassword"))->setEditText(QStringLiteral(" p=a;s\"s "));
+    main->FindItemByTagString(QStringLiteral("Jpeg Quality"))->setEditText(QStringLiteral("75"));
+    viewer->FindItemByTagString(QStringLiteral("Wave Ratio"))->setEditText(QStringLiteral("9"));
+    ASSERT_TRUE(vq::shell::writeSettingsFile(*main, *viewer, path(), {}));
+
+    auto freshMain = vq::forms::makeInspectorOptions();
+    auto freshViewer = vq::forms::makeInspectorImageEffects();
+    const auto invalid = vq::shell::readSettingsFile(*freshMain, *freshViewer, path());
+    ASSERT_TRUE(invalid.has_value());
+    EXPECT_TRUE(invalid->isEmpty()) << invalid->join(u',').toStdString();
+    for (const auto &[saved, loaded] : {std::pair{main.get(), freshMain.get()}, std::pair{viewer.get(), freshViewer.get()}}) {
+        ASSERT_EQ(saved->allItems().size(), loaded->allItems().size());
+        for (size_t i = 0; i < saved->allItems().size(); ++i) {
+            const TwwInspectorItem *a = saved->allItems()[i];
+            const TwwInspectorItem *b = loaded->allItems()[i];
+            EXPECT_EQ(b->EditText(), a->EditText()) << a->TagString().toStdString();
+            EXPECT_EQ(b->Expanded(), a->Visible() && a->Expanded()) << a->TagString().toStdString();
+        }
+    }
+    EXPECT_EQ(freshMain->FindItemByTagString(QStringLiteral("Jpeg Quality"))->spinValue(), 75.0);
+    EXPECT_EQ(freshViewer->FindItemByTagString(QStringLiteral("Wave Ratio"))->spinValue(), 9.0);
+    EXPECT_NE(freshMain->FindItemByTagString(QStringLiteral("Wave Ratio"))->EditText(), "9");
+}
+
+TEST_F(FullTreesSettings, BadJpegQualityFallsBackToNinety)
+{
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Options]\r\nshow hints=False\r\nJpeg Quality=high\r\nPicture Quality -Expanded=True\r\n");
+    file.close();
+    const auto invalid = vq::shell::readSettingsFile(*main, *viewer, path());
+    ASSERT_TRUE(invalid.has_value());
+    EXPECT_EQ(*invalid, QStringList{QStringLiteral("Invalid option value: Jpeg Quality")});
+    const TwwInspectorItem *quality = main->FindItemByTagString(QStringLiteral("Jpeg Quality"));
+    EXPECT_EQ(quality->EditText(), "90");
+    EXPECT_EQ(quality->spinValue(), 90.0);
+    EXPECT_EQ(main->FindItemByTagString(QStringLiteral("Show Hints"))->EditText(), "False");
+    EXPECT_FALSE(main->FindItemByTagString(QStringLiteral("Picture Quality"))->Expanded());
+}
+
+} // namespace
