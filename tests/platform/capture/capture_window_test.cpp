@@ -172,9 +172,9 @@ TEST_F(SyntheticWindow, StreamDeliversOnTheCaptureThreadAndClearsOnStopAndAbort)
         Status status;
         ASSERT_TRUE(window->getStatus(status));
         EXPECT_FALSE(status.capturingNow);
+        window->setVideoStreamCallback(nullptr);
         std::lock_guard lock(m);
         EXPECT_NE(threads.front(), std::this_thread::get_id());
-        window->setVideoStreamCallback(nullptr);
     }
     EXPECT_TRUE(window->grabFrameNoStop());
 }
