@@ -6,16 +6,16 @@ namespace vq::server {
 
 void ConnectionList::connected(const std::string &peer)
 {
-    const auto now = clock_.now();
     std::lock_guard lock(mutex_);
+    const auto now = clock_.now();
     std::erase_if(entries_, [&](const auto &e) { return e.first == peer; });
     entries_.emplace_back(peer, now);
 }
 
 void ConnectionList::disconnected(const std::string &peer)
 {
-    const auto now = clock_.now();
     std::lock_guard lock(mutex_);
+    const auto now = clock_.now();
     // An address that has already expired is not brought back.
     if (std::erase_if(entries_, [&](const auto &e) { return e.first == peer; }) != 0)
         entries_.emplace_back(peer, now);
