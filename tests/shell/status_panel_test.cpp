@@ -46,13 +46,15 @@ TEST_F(StatusPanelTest, MessageReplacesHintsUntilTheTimerTicks)
 
 TEST_F(StatusPanelTest, SecondMessageIsClearedWithTheFirstOnesTime)
 {
+    timerIconInfo.setInterval(1000); // room for a slow machine between the two messages
     panel.showText(QStringLiteral("Save locally failed"));
     QTest::qWait(40);
+    ASSERT_TRUE(panel.showsMessage());
     panel.showText(QStringLiteral("Target FTP folder not found"));
     EXPECT_EQ(panel.panel0Text(), "  Target FTP folder not found");
     // Not restarted: less than the full interval is left.
     EXPECT_GE(timerIconInfo.remainingTime(), 0);
-    EXPECT_LT(timerIconInfo.remainingTime(), 200 - 30);
+    EXPECT_LT(timerIconInfo.remainingTime(), 1000 - 30);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.showsMessage(); }, 5000));
     EXPECT_TRUE(panel.panel0Text().isEmpty());
 }
