@@ -1,11 +1,70 @@
+// The program entry: the application object, the data module, then the main window.
 #include <QApplication>
-#include <QLabel>
+#include <QMessageBox>
+#include <QSessionManager>
+
+#include <exception>
+#include <memory>
+
+#include "forms/TDataModule1.h"
+#include "forms/TFormGhost.h"
+#include "platform/desktop/desktop_services.h"
+#include "platform/desktop/tray_service.h"
+#include "shell/signal_bridge.h"
+
+namespace {
+// Qt's quit() only closes visible windows; a window in the tray would end without its shut-down.
+class QuitFilter : public QObject {
+public:
+    explicit QuitFilter(TFormGhost &form) : form_(form) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Quit && watched == qApp && !ending_) {
+            ending_ = true;
+            form_.requestRealEnd();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TFormGhost &form_;
+    bool ending_ = false;
+};
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The title starts with a blank, as users have always seen it.
     app.setApplicationDisplayName(QStringLiteral(" Varnolt Webcam"));
-    QLabel label(QStringLiteral("Varnolt WebCam 1.0"));
-    label.show();
-    return app.exec();
+    app.setApplicationName(QStringLiteral("varnolt-webcam"));
+    app.setQuitOnLastWindowClosed(false);
+    try {
+        const QIcon icon = vq::forms::programIcon();
+        TDataModule1 module(std::make_unique<vq::desktop::QtTrayService>(icon));
+        DataModule1 = &module;
+        vq::desktop::QtDesktopServices desktop;
+        vq::desktop::QtErrorReporter errors;
+        TFormGhost form(module, FormServices{&desktop, &errors});
+        FormGhost = &form;
+        app.setWindowIcon(icon);
+
+        vq::shell::SignalBridge signals;
+        QObject::connect(&signals, &vq::shell::SignalBridge::endRequested, &form, [&form] { form.requestRealEnd(); });
+        QuitFilter quitFilter(form);
+        app.installEventFilter(&quitFilter);
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                         [&form](QSessionManager &) { form.commitSessionData(); }, Qt::DirectConnection);
+
+        form.FormCreate(nullptr);
+        if (!form.isVisible() && !form.Minimized)
+            form.show();
+        app.exec();
+    } catch (const std::exception &e) {
+        QMessageBox::critical(nullptr, QStringLiteral(" Varnolt Webcam"), QString::fromUtf8(e.what()));
+    }
+    return 0;
 }

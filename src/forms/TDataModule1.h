@@ -1,0 +1,61 @@
+#pragma once
+// The data module: the timers, the actions of the three pages and the tray icon. Handlers are
+// defined with their subsystem (src/<subsystem>/data_module_<subsystem>.cpp).
+#include <QObject>
+
+#include <memory>
+
+#include "forms/form_widgets.h"
+#include "platform/timer/app_timer.h"
+
+namespace vq::desktop {
+class TrayService;
+}
+
+class TDataModule1 : public QObject {
+    Q_OBJECT
+public:
+    /// The tray service is owned by the data module.
+    explicit TDataModule1(std::unique_ptr<vq::desktop::TrayService> tray, QObject *parent = nullptr);
+    ~TDataModule1() override;
+
+    // ---- tray (src/shell/data_module_shell.cpp) ----
+    void TrayIconMinimize(QObject *Sender);
+    void TrayIconRestore(QObject *Sender);
+    void Open1Click(QObject *Sender);
+    void Close1Click(QObject *Sender);
+    void PopupMenuTrayPopup(QObject *Sender);
+    void ActionEffectsExecute(QObject *Sender);
+
+    vq::desktop::TrayService *TrayIcon = nullptr;
+
+    // ---- timers ----
+    vq::platform::AppTimer *TimerPreview = nullptr;
+    vq::platform::AppTimer *Timer1 = nullptr;
+    vq::platform::AppTimer *TimerFTP = nullptr;
+    vq::platform::AppTimer *TimerSaveLocally = nullptr;
+    vq::platform::AppTimer *TimerMotion = nullptr;
+    vq::platform::AppTimer *TimerMovie = nullptr;
+    vq::platform::AppTimer *TimerHTTPConnections = nullptr;
+    vq::platform::AppTimer *TimerIconInfo = nullptr;
+    vq::platform::AppTimer *TimerRefreshMain = nullptr;
+    vq::platform::AppTimer *TimerDelayPreview = nullptr;
+    vq::platform::AppTimer *TimerDelayPicture = nullptr;
+    vq::platform::AppTimer *TimerAlbum = nullptr;
+    vq::platform::AppTimer *TimerImageSlide = nullptr;
+
+    // ---- actions ----
+    vq::forms::TagAction *ActionEffects = nullptr;
+    vq::forms::TagAction *ActionVideoOptions = nullptr;
+    vq::forms::TagAction *ActionHTTPServer = nullptr;
+    vq::forms::TagAction *ActionExit = nullptr;
+    /// Any action by its object name; null when there is none.
+    vq::forms::TagAction *action(const QString &name) const;
+
+private:
+    vq::platform::AppTimer *timer(const char *name, int intervalMs, bool enabled);
+    vq::forms::TagAction *makeAction(const char *name, const char *caption, bool checkable = false);
+    std::unique_ptr<vq::desktop::TrayService> tray_;
+};
+
+extern TDataModule1 *DataModule1;

@@ -1,0 +1,242 @@
+#pragma once
+// The main window. Its members keep the names users' settings and the program's handlers use;
+// each handler is defined in the folder of the subsystem it belongs to
+// (src/<subsystem>/form_ghost_<subsystem>.cpp).
+#include <QButtonGroup>
+#include <QMainWindow>
+#include <QStackedWidget>
+#include <QStringList>
+#include <QToolBar>
+#include <QToolBox>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "forms/form_widgets.h"
+#include "imaging/picture24.h"
+#include "shell/arrange.h"
+#include "shell/option_model.h"
+#include "shell/status_panel.h"
+
+namespace vq::desktop {
+class DesktopServices;
+class ErrorReporter;
+} // namespace vq::desktop
+
+class TDataModule1;
+
+/// What the window needs from the desktop; tests pass fakes.
+struct FormServices {
+    vq::desktop::DesktopServices *desktop = nullptr;
+    vq::desktop::ErrorReporter *errors = nullptr;
+};
+
+class TFormGhost : public QMainWindow {
+    Q_OBJECT
+public:
+    TFormGhost(TDataModule1 &dataModule, FormServices services, QWidget *parent = nullptr);
+    ~TFormGhost() override;
+
+    // ---- life cycle (src/shell/form_ghost_shell.cpp) ----
+    void FormCreate(QObject *Sender);
+    /// Returns whether the window may really close.
+    bool FormClose(QObject *Sender);
+    void FormDestroy(QObject *Sender);
+    void WMEndSession();
+    void fcShapeBtnExitClick(QObject *Sender);
+    /// Every real end: sets SessionEnding and closes the window, then ends the loop.
+    void requestRealEnd();
+    /// The session manager asks for the settings to be saved; the program goes on.
+    void commitSessionData();
+    /// Called before each start-up step with its name; tests record the order or throw.
+    std::function<void(const char *step)> startupProbe;
+    /// Ends the message loop after the shut-down; tests replace it.
+    std::function<void()> endLoop;
+
+    // ---- settings file (src/shell/form_ghost_settings.cpp) ----
+    void LoadOptionTables();
+    void SaveOptionTables();
+
+    // ---- log and status (src/shell/) ----
+    void WriteErrorLog(const QString &message);
+    void ShowStatusText(const QString &message);
+
+    // ---- layout and pages ----
+    void ArrangeControls();
+    void FormResize(QObject *Sender);
+    void Splitter1Moved(QObject *Sender);
+    void Splitter3Moved(QObject *Sender);
+    void fcImageBtnHideClick(QObject *Sender);
+    void fcImageBtnImageHideClick(QObject *Sender);
+    void fcImageBtnExpandClick(QObject *Sender);
+    void fcImageBtnImageExpandClick(QObject *Sender);
+    void fcOutlookBar1Change(QObject *Sender);
+    void fcOutlookBarImageChange(QObject *Sender);
+    void fcButtonGroupTitlefcShapeBtnWebCamClick(QObject *Sender);
+    void fcButtonGroupTitlefcShapeBtnAlbumClick(QObject *Sender);
+    void fcButtonGroupTitlefcShapeBtnImageClick(QObject *Sender);
+    void ImageMainDblClick(QObject *Sender);
+    /// Collapses every row, expands one group and scrolls it to the top of the table.
+    void openGroup(TwwDataInspector &table, const QString &tagString);
+
+    // ---- apply-all ----
+    void InspectorOptionsItems10Items16ItemChanged(const QString &NewValue);
+
+    // ---- handlers of later subsystems that start-up and shut-down call ----
+    void wwDBComboBoxCharSetChange(QObject *Sender);
+    void wwDBSpinEditPreviewRateChange(QObject *Sender);
+    void ListHostAddresses();
+    void FillDriverList();
+    void InspectorOptionsItems1Items8ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems1Items11ItemChanged(const QString &NewValue);
+    void BuildPageTemplate();
+    void LoadWatermark();
+    void InspectorImageEffectsItems0Items16ItemChanged(const QString &NewValue);
+    void ConnectCapture();
+    void DisconnectCapture();
+    void applyAlbumList();
+    void closeMediaPlayers();
+    void stopHttpServer();
+    void stopFtp();
+    void closeDecompressor();
+    void TrackBarAlbumChange(QObject *Sender);
+
+    // ---- state ----
+    bool SessionEnding = false;
+    bool Initialized = false;
+    bool Minimized = false;
+    bool Connected = false;
+    bool SkipRelayout = false;
+    bool AlbumOpened = false;
+    bool RestoreSelection = false;
+    bool ComposeBusy = false;
+    bool MotionBusy = false;
+    bool FtpBusy = false;
+    bool LocalBusy = false;
+    bool ConnectBusy = false;
+    bool PreviewBusy = false;
+    bool ConnectionListBusy = false;
+    bool FtpCaptureNow = false;
+    bool LocalCaptureNow = false;
+    bool FtpUsesPicture = false;
+    bool LocalUsesPicture = false;
+    bool HttpUsesPicture = false;
+    bool MainImageFrozen = false;
+    bool WatermarkLoading = false;
+    bool WatermarkHasAlpha = false;
+    bool FtpTransferring = false;
+    int MotionFrameCounter = 0;
+    int PrevMotionFrameSize = 0;
+    int LoadedAviIndex = 0;
+    int SavedFtpInterval = 0;
+    int SavedLocalInterval = 0;
+    int CharsetValue = 0;
+    vq::imaging::OutputPictureStore OutputPicture;
+    vq::imaging::Picture24 IdlePicture;
+    QStringList PageTemplate;
+    std::mutex ConnectionLock;
+    QStringList ConnectionList;
+    QString HostName = QStringLiteral("0");
+    QString ServerHost;
+    QString ServerPort;
+    QString SelectedPath;
+    int VideoFormatSize = 0;
+    int VideoWidth = 0;
+    int VideoHeight = 0;
+    float TextStampX = 0, TextStampY = 0, TimeStampX = 0, TimeStampY = 0, PictureStampX = 0,
+          PictureStampY = 0;
+    int SavedInspectorWidth = 0;
+    int SavedImagePanelWidth = 0;
+    int AlbumSplitterLeft = 0;
+
+    // ---- option tables ----
+    std::unique_ptr<TwwDataInspector> InspectorOptions;
+    std::unique_ptr<TwwDataInspector> InspectorImageEffects;
+
+    // ---- components ----
+    TDataModule1 &DataModule;
+    FormServices Services;
+    QString ProgramFolder;
+
+    vq::forms::Panel *fcPanelTitle = nullptr;
+    QButtonGroup *fcButtonGroupTitle = nullptr;
+    vq::forms::TagButton *fcButtonGroupTitlefcShapeBtnWebCam = nullptr;
+    vq::forms::TagButton *fcButtonGroupTitlefcShapeBtnAlbum = nullptr;
+    vq::forms::TagButton *fcButtonGroupTitlefcShapeBtnImage = nullptr;
+    vq::forms::TagButton *fcShapeBtnExit = nullptr;
+    vq::forms::Panel *fcPanelVarnoltWebCam = nullptr;
+    QLabel *fcLabelVarnoltWebCam = nullptr;
+    QStackedWidget *PageControl1 = nullptr;
+    vq::forms::Panel *TabSheetWebCam = nullptr;
+    vq::forms::Panel *TabSheetAlbum = nullptr;
+    vq::forms::Panel *TabSheetImage = nullptr;
+    vq::shell::StatusPanel *fcStatusBar1 = nullptr;
+
+    // WebCam page
+    vq::forms::Panel *fcPanelInspector = nullptr;
+    QToolBox *fcOutlookBar1 = nullptr;
+    QWidget *InspectorOptionsView = nullptr;
+    QWidget *fcPanelAbout = nullptr;
+    vq::forms::TagButton *fcImageBtnExpand = nullptr;
+    vq::forms::PanelSplitter *Splitter1 = nullptr;
+    vq::forms::TagButton *fcImageBtnHide = nullptr;
+    vq::forms::Panel *fcPanelVideo = nullptr;
+    QToolBar *ActionToolBar1 = nullptr;
+    vq::forms::Panel *fcPanelContain = nullptr;
+    vq::forms::Panel *fcPanel1 = nullptr;
+    QWidget *ImageMain = nullptr;
+    QWidget *ImageLastShot = nullptr;
+    vq::forms::Panel *fcGroupBoxButtons = nullptr;
+    vq::forms::TagButton *fcShapeBtnFtp = nullptr;
+    vq::forms::TagButton *fcShapeBtnHttp = nullptr;
+    vq::forms::TagButton *fcShapeBtnLocally = nullptr;
+    vq::forms::TagButton *fcShapeBtnMotion = nullptr;
+
+    // Album page
+    vq::forms::Panel *fcPanelAlbumLeft = nullptr;
+    vq::forms::PanelSplitter *Splitter2 = nullptr;
+    vq::forms::Panel *fcPanelAlbumMain = nullptr;
+
+    // Image page
+    QToolBar *ActionToolBarImage = nullptr;
+    vq::forms::Panel *fcPanelImage = nullptr;
+    QToolBox *fcOutlookBarImage = nullptr;
+    QWidget *InspectorImageEffectsView = nullptr;
+    vq::forms::TagButton *fcImageBtnImageExpand = nullptr;
+    vq::forms::PanelSplitter *Splitter3 = nullptr;
+    vq::forms::TagButton *fcImageBtnImageHide = nullptr;
+    vq::forms::Panel *fcPanelAlbumImage = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    /// The album and viewer parts of the arrangement (their controls belong to the album).
+    void fillArrangeInput(vq::shell::ArrangeInput &in);
+    void applyArrangeResult(const vq::shell::ArrangeResult &r);
+    void storeAlbumLayout();
+    void scrollGroupToTop(TwwDataInspector &table, TwwInspectorItem &group);
+
+private:
+    void bindShellHandlers();
+    void copyOptionsIntoEditors();
+    void applyStoredLayout();
+    void positionCombos();
+    void showAtStart();
+    void storeTimeFormats();
+    void buildTitle(QWidget *central);
+    void buildWebCamPage();
+    void buildAlbumPage();
+    void buildImagePage();
+    void layoutPages();
+    void runStartupStep(const char *name, const std::function<void()> &step);
+    void storeLayout();
+    void applyWindowPlace();
+    int miscInt(const char *tagString, int fallback) const;
+    void setMiscInt(const char *tagString, int value);
+    bool shutDownDone_ = false;
+};
+
+extern TFormGhost *FormGhost;

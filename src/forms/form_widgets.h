@@ -1,0 +1,98 @@
+#pragma once
+// Small controls of the two forms: coloured panels, the splitter, tagged buttons and actions.
+#include <QAction>
+#include <QColor>
+#include <QLabel>
+#include <QIcon>
+#include <QToolButton>
+#include <QWidget>
+
+#include <cstdint>
+
+namespace vq::forms {
+
+/// A Windows colour value (red in the low byte) as a QColor.
+QColor windowsColour(std::uint32_t value);
+
+/// A plain panel with a background colour. Children are placed by their owner.
+class Panel : public QWidget {
+    Q_OBJECT
+public:
+    explicit Panel(const QString &name, QWidget *parent, std::uint32_t colour = 0xFCE9D0);
+    void setColour(std::uint32_t colour);
+
+Q_SIGNALS:
+    void resized();
+    void doubleClicked();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+/// A vertical bar that sets the width of the panel on its left while dragged (minimum 1) and
+/// reports each move. Width 1 counts as hidden for the hide buttons.
+class PanelSplitter : public QWidget {
+    Q_OBJECT
+public:
+    PanelSplitter(const QString &name, QWidget *parent, QWidget *panel);
+    QWidget *panel() const { return panel_; }
+
+Q_SIGNALS:
+    void moved();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *panel_;
+    int pressX_ = -1;
+    int pressWidth_ = 0;
+};
+
+/// A button with the class library's Tag and Down state.
+class TagButton : public QToolButton {
+    Q_OBJECT
+public:
+    TagButton(const QString &name, QWidget *parent, const QString &caption = {});
+    int Tag = 0;
+    bool Down() const { return isChecked(); }
+    void setDown(bool down) { setChecked(down); }
+    void setHint(const QString &hint) { setStatusTip(hint); setToolTip(hint); }
+    QString hint() const { return statusTip(); }
+};
+
+/// An action with the class library's Tag.
+class TagAction : public QAction {
+    Q_OBJECT
+public:
+    TagAction(const QString &name, const QString &caption, QObject *parent);
+    int Tag = 0;
+};
+
+/// A label that reports clicks and the mouse entering and leaving (the About links).
+class LinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    LinkLabel(const QString &name, const QString &text, QWidget *parent);
+
+Q_SIGNALS:
+    void clicked();
+    void entered();
+    void left();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+};
+
+} // namespace vq::forms
+
+namespace vq::forms {
+/// The program's icon: a camera lens on the banner colour.
+QIcon programIcon();
+} // namespace vq::forms

@@ -1,0 +1,320 @@
+// The main window's start-up, close handling, shut-down, page layout and apply-all order, on the
+// real forms under the offscreen platform with a fake tray and error box.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "forms/TDataModule1.h"
+#include "forms/TFormGhost.h"
+#include "platform/desktop/desktop_services.h"
+#include "platform/desktop/tray_service.h"
+#include "shell/app_paths.h"
+
+namespace {
+
+class FormFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
+        auto fakeTray = std::make_unique<vq::desktop::FakeTrayService>();
+        tray = fakeTray.get();
+        module = std::make_unique<TDataModule1>(std::move(fakeTray));
+        DataModule1 = module.get();
+        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
+        FormGhost = form.get();
+        form->endLoop = [this] { ++loopEnds; };
+    }
+    void TearDown() override
+    {
+        form.reset();
+        module.reset();
+        vq::shell::AppPaths::setProgramFolderForTesting(QString());
+    }
+    QString text(const char *tag) const
+    {
+        return form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag))->EditText();
+    }
+    void setText(const char *tag, const char *value)
+    {
+        form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag))->setEditText(QString::fromLatin1(value));
+    }
+    QString iniPath() const { return folder.path() + QStringLiteral("/vq.ini"); }
+
+    QTemporaryDir folder;
+    vq::desktop::FakeDesktopServices desktop;
+    vq::desktop::FakeErrorReporter errors;
+    vq::desktop::FakeTrayService *tray = nullptr;
+    std::unique_ptr<TDataModule1> module;
+    std::unique_ptr<TFormGhost> form;
+    int loopEnds = 0;
+};
+
+TEST_F(FormFixture, StartUpRunsItsStepsInOrderAndEndsInitialized)
+{
+    QStringList steps;
+    form->startupProbe = [&](const char *step) { steps << QString::fromLatin1(step); };
+    form->FormCreate(nullptr);
+    const QStringList expected = {"working objects", "settings file", "charset and preview rate",
+                                  "editor copies", "stored layout", "album file and title page",
+                                  "time formats", "hide buttons", "window place", "addresses and drivers",
+                                  "picture-server clients", "combo positions", "platform rows",
+                                  "tray and first show", "always on top and hints", "page and watermark",
+                                  "apply all", "viewer apply all", "connect capture", "album list",
+                                  "idle timer", "initialized"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_TRUE(form->Initialized);
+    EXPECT_TRUE(module->Timer1->enabled());
+    EXPECT_TRUE(module->TimerHTTPConnections->enabled());
+    EXPECT_TRUE(errors.shown.isEmpty());
+    EXPECT_TRUE(form->isVisible()) << "without \"Minimize on start\" the window is shown";
+}
+
+// Catches: a failing step that lets the rest of the start-up run, or shows no error.
+TEST_F(FormFixture, FailingStepStopsTheStartUpAndIsShownOnce)
+{
+    QStringList steps;
+    form->startupProbe = [&](const char *step) {
+        steps << QString::fromLatin1(step);
+        if (steps.last() == QLatin1String("addresses and drivers"))
+            throw std::runtime_error("no addresses");
+    };
+    form->FormCreate(nullptr);
+    EXPECT_EQ(errors.shown, QStringList{QStringLiteral("no addresses")});
+    EXPECT_FALSE(form->Initialized);
+    EXPECT_FALSE(module->Timer1->enabled());
+    EXPECT_FALSE(steps.contains(QStringLiteral("picture-server clients")));
+}
+
+TEST_F(FormFixture, WindowPlaceFromTheStoredLayout)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->geometry();
+    struct Case {
+        const char *name;
+        const char *width, *left, *top;
+        int expectWidth;
+        bool centredLeft, centredTop;
+    };
+    const Case cases[] = {
+        {"all -1: centred at design size", "-1", "-1", "-1", 690, true, true},
+        {"width 800 keeps the centred left", "400", "-1", "-1", 400, true, true},
+        {"off every screen: centred", "-1", "50000", "40000", 690, true, true},
+        {"stored place", "-1", "10", "20", 690, false, false},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        setText("FormWidth", c.width);
+        setText("FormLeft", c.left);
+        setText("FormTop", c.top);
+        form->FormCreate(nullptr);
+        EXPECT_EQ(form->width(), c.expectWidth) << c.name;
+        const int centredLeft = area.left() + (area.width() - 690) / 2;
+        if (c.centredLeft)
+            EXPECT_EQ(form->x(), centredLeft) << c.name;
+        else
+            EXPECT_EQ(form->x(), 10) << c.name;
+        if (!c.centredTop)
+            EXPECT_EQ(form->y(), 20) << c.name;
+    }
+}
+
+// Catches: a close request that saves or ends the program instead of minimising it.
+TEST_F(FormFixture, CloseRequestsOnlyMinimise)
+{
+    form->FormCreate(nullptr);
+    form->close();
+    form->fcShapeBtnExitClick(nullptr);
+    EXPECT_FALSE(QFile::exists(iniPath()));
+    EXPECT_EQ(loopEnds, 0);
+    EXPECT_EQ(tray->calls.count(QStringLiteral("minimize")), 2);
+    EXPECT_TRUE(form->Minimized);
+    EXPECT_FALSE(form->ComposeBusy);
+}
+
+TEST_F(FormFixture, RealEndStoresTheLayoutStopsActivitiesAndEndsTheLoop)
+{
+    form->FormCreate(nullptr);
+    form->VideoWidth = 640;
+    form->VideoHeight = 480;
+    form->requestRealEnd();
+    EXPECT_EQ(loopEnds, 1);
+    EXPECT_EQ(text("PanelWidth"), QStringLiteral("640"));
+    EXPECT_EQ(text("PanelHeight"), QStringLiteral("480"));
+    EXPECT_EQ(text("FormWidth"), QString::number(form->width()));
+    EXPECT_FALSE(form->SessionEnding) << "cleared before the save";
+    for (bool busy : {form->ComposeBusy, form->FtpBusy, form->LocalBusy, form->MotionBusy, form->ConnectBusy,
+                      form->PreviewBusy})
+        EXPECT_TRUE(busy);
+}
+
+TEST_F(FormFixture, TrayExitEndsTheProgramEvenWhileHidden)
+{
+    setText("Minimize on start", "True");
+    tray->availableFlag = true;
+    form->FormCreate(nullptr);
+    EXPECT_FALSE(form->isVisible());
+    module->ActionExit->trigger();
+    EXPECT_EQ(loopEnds, 1);
+    EXPECT_TRUE(form->ComposeBusy);
+}
+
+TEST_F(FormFixture, ApplyAllRunsTheMainTableHandlersInTheirFixedOrder)
+{
+    QStringList order;
+    const QStringList tags = {"Picture transperarency", "Video Window Size", "EnableFTP", "Enable HTTP Server",
+                              "Enable Picture", "Enable motion detection", "Enable picture stamp",
+                              "FTPCaptureValue", "Picture Value", "Transparency", "Translucent",
+                              "Image Effects Embossed", "Image Effects Horizontally Flipped",
+                              "Image Effects Vertically Flipped", "Image Effects Rotation",
+                              "Image Effects Alpha Blend", "Image Effects Color", "Image Effects TintColor",
+                              "Image Effects Contrast", "Image Effects Gray Scale", "Image Effects Inverted",
+                              "Image Effects Lightness", "Image Effects Saturation", "Image Effects Sharpen",
+                              "Image Effects Sponge", "Image Effects Gaussian Blur", "Image Effects Wave"};
+    for (const QString &tag : tags) {
+        const bool colour = tag.endsWith(QLatin1String("Color"));
+        if (colour)
+            ASSERT_TRUE(form->InspectorOptions->registerEditorChanged(
+                tag, [&order, tag](TwwDataInspector &, TwwInspectorItem &) { order << tag; }));
+        else
+            ASSERT_TRUE(form->InspectorOptions->registerItemChanged(
+                tag, [&order, tag](TwwDataInspector &, TwwInspectorItem &, const QString &v) {
+                    EXPECT_EQ(v, QStringLiteral("0"));
+                    order << tag;
+                }));
+    }
+    setText("Enable Image Effects", "True");
+    TwwInspectorItem *enable = form->InspectorOptions->FindItemByTagString(QStringLiteral("Enable Image Effects"));
+    ASSERT_TRUE(form->InspectorOptions->commitFromUser(*enable, enable->PickList().items.value(1)));
+    EXPECT_EQ(order, tags);
+    EXPECT_FALSE(module->ActionEffects->isChecked()) << "the action follows the item after a user commit";
+    order.clear();
+    module->ActionEffects->setChecked(true);
+    module->ActionEffectsExecute(nullptr);
+    EXPECT_EQ(order, tags);
+    EXPECT_TRUE(enable->IsOptionOn());
+}
+
+TEST_F(FormFixture, HideButtonAndSplitterWidths)
+{
+    form->FormCreate(nullptr);
+    form->fcPanelInspector->setFixedWidth(200);
+    form->Splitter1Moved(nullptr);
+    EXPECT_EQ(form->SavedInspectorWidth, 200);
+    form->fcImageBtnHideClick(nullptr); // hide
+    EXPECT_EQ(form->fcPanelInspector->width(), 1);
+    EXPECT_TRUE(form->fcImageBtnHide->Down());
+    EXPECT_EQ(form->fcImageBtnHide->hint(), QStringLiteral("Restore Options F8"));
+    form->fcImageBtnHideClick(nullptr); // restore
+    EXPECT_EQ(form->fcPanelInspector->width(), 200);
+    EXPECT_EQ(form->fcImageBtnHide->hint(), QStringLiteral("Hide Options F8"));
+
+    // A splitter dragged to 1 is not "hidden"; F8 then still brings a usable panel back.
+    form->fcPanelInspector->setFixedWidth(1);
+    form->Splitter1Moved(nullptr);
+    EXPECT_EQ(form->fcImageBtnHide->Tag, 0);
+    form->fcImageBtnHideClick(nullptr);
+    form->fcImageBtnHideClick(nullptr);
+    EXPECT_EQ(form->fcPanelInspector->width(), 200);
+}
+
+TEST_F(FormFixture, ExpandButtonTogglesEveryVisibleRowAndOpenGroupAlwaysCollapsesFirst)
+{
+    form->FormCreate(nullptr);
+    TwwDataInspector &opts = *form->InspectorOptions;
+    const auto expandedRoots = [&] {
+        int n = 0;
+        for (int i = 0; i < opts.topLevelCount(); ++i)
+            n += opts.topLevelItem(i)->Visible() && opts.topLevelItem(i)->Expanded();
+        return n;
+    };
+    form->fcImageBtnExpand->Tag = 0;
+    form->fcImageBtnExpandClick(nullptr);
+    EXPECT_GT(expandedRoots(), 5);
+    EXPECT_EQ(form->fcImageBtnExpand->hint(), QStringLiteral("Collapse Options F9"));
+    form->openGroup(opts, QStringLiteral("FTP Upload"));
+    EXPECT_EQ(expandedRoots(), 1);
+    EXPECT_TRUE(opts.FindItemByTagString(QStringLiteral("FTP Upload"))->Expanded());
+    EXPECT_EQ(form->fcImageBtnExpand->Tag, 0);
+    EXPECT_FALSE(opts.FindItemByTagString(QStringLiteral("Misc"))->Expanded() &&
+                 opts.FindItemByTagString(QStringLiteral("PanelWidth"))->Expanded())
+        << "hidden rows are left alone";
+}
+
+TEST_F(FormFixture, TitleButtonsSwitchPages)
+{
+    form->FormCreate(nullptr);
+    form->fcButtonGroupTitlefcShapeBtnImage->click();
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheetImage);
+    form->fcButtonGroupTitlefcShapeBtnWebCam->click();
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheetWebCam);
+    form->ImageMainDblClick(nullptr);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheetAlbum);
+    EXPECT_TRUE(form->fcButtonGroupTitlefcShapeBtnAlbum->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+QString iniText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+TEST_F(FormFixture, FirstRealEndCreatesTheSettingsFileWithEveryItem)
+{
+    form->FormCreate(nullptr);
+    form->close();
+    EXPECT_FALSE(QFile::exists(iniPath())) << "a close request writes nothing";
+    form->requestRealEnd();
+    const QString ini = iniText(iniPath());
+    ASSERT_FALSE(ini.isEmpty());
+    EXPECT_TRUE(ini.startsWith(QStringLiteral("[Image]")));
+    for (const char *key : {"FormWidth=", "PanelWidth=", "TitleActiveButton=", "EnableFTP=", "Jpeg Quality=",
+                            "Misc -Expanded=false"})
+        EXPECT_TRUE(ini.contains(QString::fromLatin1(key))) << key;
+    EXPECT_TRUE(ini.endsWith(QStringLiteral("\r\n")));
+}
+
+// Catches: settings read from the current folder instead of the program's own.
+TEST_F(FormFixture, SettingsComeFromTheProgramFolderWhateverTheCurrentFolder)
+{
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Options]\r\nPanelWidth=640\r\nPanelHeight=480\r\nJpeg Quality=abc\r\nFTPUsername=cam\r\n");
+    ini.close();
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    form->FormCreate(nullptr);
+    QDir::setCurrent(before);
+    EXPECT_EQ(form->VideoWidth, 640);
+    EXPECT_EQ(form->VideoHeight, 480);
+    EXPECT_EQ(text("FTPUsername"), QStringLiteral("cam"));
+    EXPECT_TRUE(form->Initialized) << "a bad stored value must not stop the start-up";
+    EXPECT_TRUE(module->Timer1->enabled());
+    EXPECT_TRUE(iniText(folder.path() + QStringLiteral("/vq.log")).contains(QStringLiteral("Invalid option value: Jpeg Quality")));
+}
+
+TEST_F(FormFixture, SessionCommitSavesAndTheProgramGoesOn)
+{
+    form->FormCreate(nullptr);
+    form->commitSessionData();
+    EXPECT_TRUE(QFile::exists(iniPath()));
+    EXPECT_EQ(loopEnds, 0);
+    EXPECT_FALSE(form->ComposeBusy);
+    EXPECT_TRUE(form->Initialized);
+}
+
+} // namespace
