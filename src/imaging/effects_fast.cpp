@@ -1,21 +1,299 @@
 #include "imaging/effects_fast.h"
 
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vq::imaging::fast {
+
+namespace {
+
+std::int64_t clampTo(std::int64_t v, std::int64_t hi)
+{
+    return v > hi ? hi : (v < 0 ? 0 : v);
+}
+
+std::uint8_t clamp8(std::int32_t v)
+{
+    return static_cast<std::uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
+}
+
+// The radius as a distance: r and -r sample the same four (or eight) pixels.
+std::int64_t distance(std::int32_t r)
+{
+    return r < 0 ? -std::int64_t{r} : r;
+}
+
+} // namespace
 
 void alphaBlend(PixelSpan p, PixelSpan blend, std::uint8_t amount, const Pixel *key)
 {
-    reference::alphaBlend(p, blend, amount, key);
+    if (p.empty() || blend.width != p.width || blend.height != p.height)
+        return;
+    if (key) {
+        reference::alphaBlend(p, blend, amount, key);
+        return;
+    }
+    // c + floor(A (b - c) / 256) == ((256 - A) c + A b) >> 8, which stays within 16 bits.
+    const std::uint32_t a = amount, rest = 256 - a;
+    const std::int64_t n = 3 * std::int64_t{p.width};
+    for (std::int32_t y = 0; y < p.height; ++y) {
+        std::uint8_t *__restrict row = p.row(y);
+        const std::uint8_t *__restrict b = blend.row(y);
+        for (std::int64_t i = 0; i < n; ++i)
+            row[i] = static_cast<std::uint8_t>((rest * row[i] + a * b[i]) >> 8);
+    }
 }
 
-bool blurPass(PixelSpan p, std::int32_t r) { return reference::blurPass(p, r); }
+// --- BlurPass ----------------------------------------------------------------------------------
+
+namespace {
+
+// One row in visiting order, reading whatever the rows hold now: the scalar form, needed where a
+// row samples itself (the first and last rows).
+bool blurRowScalar(PixelSpan p, std::int64_t y, std::int64_t R)
+{
+    const std::int64_t W = p.width, H = p.height;
+    const std::uint8_t *A = p.row(clampTo(y + R, H - 1));
+    const std::uint8_t *B = p.row(clampTo(y - R, H - 1));
+    std::uint8_t *out = p.row(y);
+    bool changed = false;
+    for (std::int64_t x = 0; x < W; ++x) {
+        const std::int64_t xa = 3 * clampTo(x + R, W - 1), xb = 3 * clampTo(x - R, W - 1);
+        for (int k = 0; k < 3; ++k) {
+            const auto v = static_cast<std::uint8_t>(
+                (A[xa + k] + A[xb + k] + B[xa + k] + B[xb + k]) >> 2);
+            changed = changed || v != out[3 * x + k];
+            out[3 * x + k] = v;
+        }
+    }
+    return changed;
+}
+
+// A row that samples two other rows only: every output byte is independent of the others.
+bool blurRowBetween(const std::uint8_t *A, const std::uint8_t *B, std::uint8_t *out,
+                    std::int64_t W, std::int64_t R)
+{
+    std::uint8_t diff = 0;
+    auto one = [&](std::int64_t x) {
+        const std::int64_t xa = 3 * clampTo(x + R, W - 1), xb = 3 * clampTo(x - R, W - 1);
+        for (int k = 0; k < 3; ++k) {
+            const auto v = static_cast<std::uint8_t>(
+                (A[xa + k] + A[xb + k] + B[xa + k] + B[xb + k]) >> 2);
+            diff |= static_cast<std::uint8_t>(v ^ out[3 * x + k]);
+            out[3 * x + k] = v;
+        }
+    };
+    const std::int64_t lo = std::min(R, W), hi = std::max(lo, W - R); // interior columns [lo, hi)
+    for (std::int64_t x = 0; x < lo; ++x)
+        one(x);
+    std::int64_t i = 3 * lo;
+    const std::int64_t end = 3 * hi, s = 3 * R;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i diffs = zero;
+    for (; i + 16 <= end; i += 16) {
+        auto load = [](const std::uint8_t *q) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+        };
+        const __m128i a0 = load(A + i + s), a1 = load(A + i - s), b0 = load(B + i + s),
+                      b1 = load(B + i - s);
+        const __m128i lo16 = _mm_add_epi16(
+            _mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(a1, zero)),
+            _mm_add_epi16(_mm_unpacklo_epi8(b0, zero), _mm_unpacklo_epi8(b1, zero)));
+        const __m128i hi16 = _mm_add_epi16(
+            _mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(a1, zero)),
+            _mm_add_epi16(_mm_unpackhi_epi8(b0, zero), _mm_unpackhi_epi8(b1, zero)));
+        const __m128i v =
+            _mm_packus_epi16(_mm_srli_epi16(lo16, 2), _mm_srli_epi16(hi16, 2));
+        const __m128i old = load(out + i);
+        diffs = _mm_or_si128(diffs, _mm_xor_si128(v, old));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), v);
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(diffs, zero)) != 0xFFFF)
+        diff = 1;
+#endif
+    for (; i < end; ++i) {
+        const auto v = static_cast<std::uint8_t>((A[i + s] + A[i - s] + B[i + s] + B[i - s]) >> 2);
+        diff |= static_cast<std::uint8_t>(v ^ out[i]);
+        out[i] = v;
+    }
+    for (std::int64_t x = hi; x < W; ++x)
+        one(x);
+    return diff != 0;
+}
+
+} // namespace
+
+bool blurPass(PixelSpan p, std::int32_t r)
+{
+    if (p.empty())
+        return false;
+    const std::int64_t W = p.width, H = p.height, R = distance(r);
+    if (R == 0)
+        return false; // four samples of the pixel itself
+    // Rows strictly between the first and the last read the row R above (already rewritten) and
+    // the row R below (not yet visited), never themselves.
+    bool changed = blurRowScalar(p, 0, R);
+    for (std::int64_t y = 1; y < H - 1; ++y)
+        changed |= blurRowBetween(p.row(clampTo(y + R, H - 1)), p.row(clampTo(y - R, H - 1)),
+                                  p.row(y), W, R);
+    if (H > 1)
+        changed |= blurRowScalar(p, H - 1, R);
+    return changed;
+}
 
 void gaussianBlur(PixelSpan p, std::int32_t n)
 {
     detail::gaussianPasses(p, n, [](PixelSpan s, std::int32_t r) { return blurPass(s, r); });
 }
 
-void sharpen(PixelSpan p, std::int32_t r) { reference::sharpen(p, r); }
+// --- Sharpen -----------------------------------------------------------------------------------
 
-void rotate(PixelSpan p, Point centre, long double angle) { reference::rotate(p, centre, angle); }
+void sharpen(PixelSpan p, std::int32_t r)
+{
+    if (p.empty())
+        return;
+    const std::int64_t W = p.width, H = p.height, R = distance(r);
+    if (R == 0)
+        return; // all eight samples are the centre: 2c - c
+    if (H < 3) {
+        reference::sharpen(p, r);
+        return;
+    }
+    std::vector<std::int32_t> partial(static_cast<std::size_t>(3 * W));
+    std::vector<std::uint8_t> original(static_cast<std::size_t>(3 * W));
+    const auto rowEdge = [&](std::int64_t y) {
+        // Rows 0 and H - 1 sample their own row above or below: the plain per-pixel form.
+        const std::int64_t rows[3] = {clampTo(y - R, H - 1), y, clampTo(y + R, H - 1)};
+        for (std::int64_t x = 0; x < W; ++x) {
+            const std::int64_t cols[3] = {clampTo(x - R, W - 1), x, clampTo(x + R, W - 1)};
+            std::uint8_t *centre = p.at(x, y);
+            std::int32_t sum[3] = {0, 0, 0};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) {
+                    if (i == 1 && j == 1)
+                        continue;
+                    const std::uint8_t *s = p.at(cols[j], rows[i]);
+                    for (int k = 0; k < 3; ++k)
+                        sum[k] += s[k];
+                }
+            for (int k = 0; k < 3; ++k)
+                centre[k] = clamp8((256 * centre[k] - 16 * sum[k]) / 128);
+        }
+    };
+
+    rowEdge(0);
+    for (std::int64_t y = 1; y < H - 1; ++y) {
+        // Above: already rewritten; below: not yet visited; the row itself: its right-hand sample
+        // is still original, its left-hand sample is rewritten (except at x = 0, where it is the
+        // centre itself).
+        const std::uint8_t *U = p.row(clampTo(y - R, H - 1));
+        const std::uint8_t *D = p.row(clampTo(y + R, H - 1));
+        std::uint8_t *row = p.row(y);
+        std::memcpy(original.data(), row, original.size());
+        const std::uint8_t *O = original.data();
+        const std::int64_t s = 3 * R;
+        const std::int64_t lo = std::min(R, W), hi = std::max(lo, W - R);
+        auto edge = [&](std::int64_t x) {
+            const std::int64_t l = 3 * clampTo(x - R, W - 1), c = 3 * x,
+                               rr = 3 * clampTo(x + R, W - 1);
+            for (int k = 0; k < 3; ++k)
+                partial[c + k] = 256 * O[c + k] -
+                                 16 * (U[l + k] + U[c + k] + U[rr + k] + D[l + k] + D[c + k] +
+                                       D[rr + k] + O[rr + k]);
+        };
+        for (std::int64_t x = 0; x < lo; ++x)
+            edge(x);
+        for (std::int64_t i = 3 * lo; i < 3 * hi; ++i)
+            partial[i] = 256 * O[i] - 16 * (U[i - s] + U[i] + U[i + s] + D[i - s] + D[i] +
+                                            D[i + s] + O[i + s]);
+        for (std::int64_t x = hi; x < W; ++x)
+            edge(x);
+        // The serial part: the left-hand sample is the value just written R pixels back.
+        for (int k = 0; k < 3; ++k) {
+            const std::int32_t v = partial[k] - 16 * O[k];
+            row[k] = v <= 0 ? 0 : clamp8(v >> 7);
+        }
+        for (std::int64_t i = 3; i < 3 * W; ++i) {
+            const std::int64_t left = i - s < 0 ? i % 3 : i - s;
+            const std::int32_t v = partial[i] - 16 * row[left];
+            row[i] = v <= 0 ? 0 : clamp8(v >> 7);
+        }
+    }
+    rowEdge(H - 1);
+}
+
+// --- Rotate ------------------------------------------------------------------------------------
+
+namespace {
+
+// Round to nearest, halves to even, for |v| < 2^51 in the default rounding mode.
+inline double roundEven(double v)
+{
+    constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
+    return (v + kShift) - kShift;
+}
+
+} // namespace
+
+void rotate(PixelSpan p, Point centre, long double angle)
+{
+    if (p.empty())
+        return;
+    const std::int64_t W = p.width, H = p.height, rowLength = 3 * W;
+    const std::int64_t cx = centre.x < 0 ? W / 2 : centre.x;
+    const std::int64_t cy = centre.y < 0 ? H / 2 : centre.y;
+    const long double theta = -angle * std::numbers::pi_v<long double> / 180;
+    const long double s = std::sin(theta), c = std::cos(theta);
+    // Double products differ from the long double ones by far less than 1e-9 while the doubled
+    // coordinates stay below 2^20; only values that close to a half can round differently, and
+    // those are redone in long double.
+    constexpr std::int64_t kFastLimit = std::int64_t{1} << 20;
+    const bool fastRange = std::isfinite(s) && std::isfinite(c) &&
+                           std::abs(2 * (0 - cx) + 1) < kFastLimit &&
+                           std::abs(2 * (W - 1 - cx) + 1) < kFastLimit &&
+                           std::abs(2 * (0 - cy) + 1) < kFastLimit &&
+                           std::abs(2 * (H - 1 - cy) + 1) < kFastLimit;
+    if (!fastRange) {
+        reference::rotate(p, centre, angle);
+        return;
+    }
+    const double sd = static_cast<double>(s), cd = static_cast<double>(c);
+    constexpr double kTieMargin = 1e-7;
+
+    std::vector<std::uint8_t> temp(static_cast<std::size_t>(rowLength * H));
+    for (std::int64_t i = 0; i < rowLength * H; i += 3)
+        std::memcpy(temp.data() + i, p.data, 3);
+    for (std::int64_t y = 0; y < H; ++y) {
+        const std::int64_t dyi = 2 * (y - cy) + 1;
+        const double dy = static_cast<double>(dyi);
+        const double dys = dy * sd, dyc = dy * cd;
+        std::uint8_t *out = temp.data() + y * rowLength;
+        for (std::int64_t x = 0; x < W; ++x) {
+            const std::int64_t dxi = 2 * (x - cx) + 1;
+            const double dx = static_cast<double>(dxi);
+            const double u = dx * cd - dys, v = dx * sd + dyc;
+            double ru = roundEven(u), rv = roundEven(v);
+            if (std::abs(u - ru) > 0.5 - kTieMargin || std::abs(v - rv) > 0.5 - kTieMargin) {
+                const auto dxl = static_cast<long double>(dxi), dyl = static_cast<long double>(dyi);
+                ru = static_cast<double>(detail::nearestSaturated(dxl * c - dyl * s));
+                rv = static_cast<double>(detail::nearestSaturated(dxl * s + dyl * c));
+            }
+            const std::int64_t sx = (static_cast<std::int64_t>(ru) - 1) / 2 + cx;
+            const std::int64_t sy = (static_cast<std::int64_t>(rv) - 1) / 2 + cy;
+            if (sx >= 0 && sx < W && sy >= 0 && sy < H)
+                std::memcpy(out + 3 * x, p.at(sx, sy), 3);
+        }
+    }
+    for (std::int64_t y = 0; y < H; ++y)
+        std::memcpy(p.row(y), temp.data() + y * rowLength, static_cast<std::size_t>(rowLength));
+}
 
 } // namespace vq::imaging::fast
