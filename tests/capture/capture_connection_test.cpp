@@ -1,0 +1,318 @@
+// Driver list, connect and disconnect over synthetic camera instances.
+#include "capture/capture_connection.h"
+#include "capture/capture_size.h"
+#include "capture/frame_path.h"
+#include "platform/capture/synthetic_camera.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace vq::capture {
+namespace {
+
+using Result = ConnectOutcome::Result;
+
+class Connection : public ::testing::Test {
+protected:
+    void SetUp() override { clock = std::make_shared<ManualClock>(0); }
+
+    std::shared_ptr<SyntheticCamera> addCamera(SyntheticConfig config)
+    {
+        if (!backend) {
+            backend = std::make_shared<SyntheticBackend>(clock);
+            system.setClock(clock);
+            system.addBackend(backend);
+        }
+        auto camera = std::make_shared<SyntheticCamera>(std::move(config));
+        backend->addCamera(camera);
+        return camera;
+    }
+
+    static SyntheticConfig named(std::string name, std::string version)
+    {
+        SyntheticConfig c;
+        c.name = std::move(name);
+        c.version = std::move(version);
+        return c;
+    }
+
+    CaptureConnection &connection()
+    {
+        if (!connection_) {
+            list.fill(system);
+            connection_ = std::make_unique<CaptureConnection>(system, list, [this](int ms) { sleeps.push_back(ms); });
+        }
+        return *connection_;
+    }
+
+    ConnectHooks recordingHooks()
+    {
+        ConnectHooks h;
+        h.openVideoDeviceGroup = [this] { steps.push_back("open group"); };
+        h.setupFrameFormat = [this] { steps.push_back("setup"); };
+        h.updateCaptureSize = [this] { steps.push_back("size"); };
+        h.installCallbacks = [this](CaptureWindow *w) {
+            steps.push_back(w->userData() == &userData ? "callbacks after user data" : "callbacks");
+        };
+        return h;
+    }
+
+    ConnectRequest request(int entry, std::string stored)
+    {
+        ConnectRequest r;
+        r.comboIndex = entry;
+        r.storedText = std::move(stored);
+        r.userData = &userData;
+        return r;
+    }
+
+    std::shared_ptr<ManualClock> clock;
+    CaptureSystem system;
+    std::shared_ptr<SyntheticBackend> backend;
+    DriverList list;
+    std::unique_ptr<CaptureConnection> connection_;
+    std::vector<int> sleeps;
+    std::vector<std::string> steps;
+    int userData = 0;
+};
+
+TEST_F(Connection, EntriesKeepTheirDrivers)
+{
+    addCamera(named("Cam A", "a:1"));
+    addCamera(named("Cam B", "b:2"));
+    const std::vector<std::string> texts = list.fill(system);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Cam A a:1", "Cam B b:2"}));
+    EXPECT_EQ(list.entryCount(), 3);
+    EXPECT_EQ(list.entryText(0), "no driver");
+    EXPECT_EQ(list.driver(2)->id, "synthetic:1");
+    EXPECT_EQ(list.driver(0), nullptr);
+    EXPECT_EQ(list.driver(3), nullptr);
+    EXPECT_EQ(list.findEntry("cam b B:2"), 2) << "stored texts match ignoring case";
+    EXPECT_EQ(list.findEntry("Cam C c:3"), -1);
+}
+
+TEST_F(Connection, ChosenEntryConnectsItsOwnDriver)
+{
+    addCamera(named("Cam A", "a:1"));
+    addCamera(named("Cam B", "b:2"));
+    const ConnectOutcome out = connection().connect(request(2, "Cam B b:2"), recordingHooks());
+    ASSERT_EQ(out.result, Result::Connected);
+    EXPECT_EQ(connection().window()->driver().name, "Cam B");
+    EXPECT_FALSE(out.searched);
+    EXPECT_EQ(steps, (std::vector<std::string>{"setup", "size", "callbacks after user data"}));
+}
+
+TEST_F(Connection, FirstRunSearchTakesTheFirstDriverThatAnswers)
+{
+    SyntheticConfig broken = named("Broken", "x:0");
+    broken.failConnect = true;
+    addCamera(broken);
+    addCamera(named("Cam B", "b:2"));
+    const ConnectOutcome out = connection().connect(request(-1, ""), recordingHooks());
+    ASSERT_EQ(out.result, Result::Connected);
+    EXPECT_TRUE(out.searched);
+    EXPECT_EQ(out.selectedEntry, 2);
+    EXPECT_EQ(out.storedText, "Cam B b:2");
+    EXPECT_EQ(steps.front(), "open group");
+    // The next start connects the stored entry directly.
+    steps.clear();
+    const ConnectOutcome next = connection().connect(request(list.findEntry(out.storedText), out.storedText), recordingHooks());
+    EXPECT_EQ(next.result, Result::Connected);
+    EXPECT_FALSE(next.searched);
+}
+
+TEST_F(Connection, FirstRunWithoutAnyCameraFindsNothing)
+{
+    const ConnectOutcome out = connection().connect(request(-1, ""), recordingHooks());
+    EXPECT_EQ(out.result, Result::Failed);
+    EXPECT_EQ(out.selectedEntry, -1);
+    EXPECT_EQ(connection().window(), nullptr);
+}
+
+TEST_F(Connection, NoDriverAndUnmatchedStoredTextStayDisconnected)
+{
+    addCamera(named("Cam A", "a:1"));
+    const ConnectOutcome none = connection().connect(request(0, "no driver"), recordingHooks());
+    EXPECT_EQ(none.result, Result::NoDriver);
+    EXPECT_FALSE(none.showCompression);
+    EXPECT_EQ(connection().window(), nullptr) << "no capture window for \"no driver\"";
+
+    const ConnectOutcome missing = connection().connect(request(-1, "Removed Camera usb-9"), recordingHooks());
+    EXPECT_EQ(missing.result, Result::Failed);
+    EXPECT_FALSE(missing.searched);
+    EXPECT_FALSE(connection().connected());
+    EXPECT_EQ(connection().window(), nullptr);
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(Connection, UnreadableCapabilitiesAreAFailedConnect)
+{
+    SyntheticConfig c = named("Cam A", "a:1");
+    c.failCaps = true;
+    addCamera(c);
+    const ConnectOutcome out = connection().connect(request(1, "Cam A a:1"), recordingHooks());
+    EXPECT_EQ(out.result, Result::Failed);
+    EXPECT_FALSE(connection().connected());
+    EXPECT_EQ(connection().window(), nullptr);
+    EXPECT_TRUE(steps.empty()) << "no format, no callbacks";
+}
+
+struct CapsCase {
+    Caps caps;
+    int previewRate;
+};
+
+class ConnectionCaps : public Connection, public ::testing::WithParamInterface<CapsCase> {};
+
+TEST_P(ConnectionCaps, OutcomeFollowsTheCapabilities)
+{
+    SyntheticConfig c = named("Cam A", "a:1");
+    c.caps = GetParam().caps;
+    addCamera(c);
+    const ConnectOutcome out = connection().connect(request(1, "Cam A a:1"), recordingHooks());
+    ASSERT_EQ(out.result, Result::Connected);
+    EXPECT_EQ(out.caps.hasOverlay, GetParam().caps.hasOverlay);
+    EXPECT_EQ(out.caps.hasDlgSource, GetParam().caps.hasDlgSource);
+    EXPECT_EQ(out.caps.hasDlgFormat, GetParam().caps.hasDlgFormat);
+    EXPECT_EQ(out.caps.hasDlgDisplay, GetParam().caps.hasDlgDisplay);
+    EXPECT_TRUE(out.showCompression);
+    EXPECT_EQ(out.previewRateMs, GetParam().previewRate);
+    EXPECT_EQ(connection().window()->previewRate(), GetParam().previewRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, ConnectionCaps,
+                         ::testing::Values(CapsCase{{false, false, false, false, false}, 66},
+                                           CapsCase{{true, false, false, false, false}, 0},
+                                           CapsCase{{false, true, false, false, false}, 66},
+                                           CapsCase{{false, false, true, false, false}, 66},
+                                           CapsCase{{false, false, false, true, false}, 66},
+                                           CapsCase{{false, false, false, false, true}, 66}));
+
+TEST_F(Connection, DisconnectStepsAndPause)
+{
+    addCamera(named("Cam A", "a:1"));
+    EXPECT_FALSE(connection().disconnect([this] { steps.push_back("interface"); }));
+    EXPECT_TRUE(sleeps.empty()) << "no pause while not connected";
+    EXPECT_TRUE(steps.empty());
+
+    ASSERT_EQ(connection().connect(request(1, "Cam A a:1"), {}).result, Result::Connected);
+    CaptureWindow *window = connection().window();
+    int frames = 0;
+    installCaptureCallbacks(window, {[&](CaptureWindow *, const FrameHeader &) { ++frames; }, {}, {}, {}});
+    ASSERT_TRUE(window->grabFrameNoStop());
+    EXPECT_EQ(frames, 1);
+    EXPECT_TRUE(connection().disconnect([this] { steps.push_back("interface"); }));
+    EXPECT_EQ(steps, std::vector<std::string>{"interface"});
+    EXPECT_EQ(sleeps, std::vector<int>{400});
+    EXPECT_EQ(connection().window(), nullptr);
+    EXPECT_FALSE(connection().connected());
+    // Every connect disconnects first.
+    ASSERT_EQ(connection().connect(request(1, "Cam A a:1"), {}).result, Result::Connected);
+    ASSERT_EQ(connection().connect(request(1, "Cam A a:1"), {}).result, Result::Connected);
+    EXPECT_EQ(sleeps.size(), 2u);
+}
+
+TEST_F(Connection, ConnectFromInsideAConnectIsTurnedAway)
+{
+    addCamera(named("Cam A", "a:1"));
+    ConnectHooks hooks;
+    ConnectOutcome nested;
+    hooks.pump = [&] { nested = connection().connect(request(1, "Cam A a:1"), {}); };
+    EXPECT_EQ(connection().connect(request(1, "Cam A a:1"), hooks).result, Result::Connected);
+    EXPECT_EQ(nested.result, Result::Busy);
+    EXPECT_FALSE(connection().busy());
+}
+
+TEST_F(Connection, CallbacksActOnlyWhileUserDataIsSet)
+{
+    addCamera(named("Cam A", "a:1"));
+    ASSERT_EQ(connection().connect(request(1, "Cam A a:1"), {}).result, Result::Connected);
+    CaptureWindow *window = connection().window();
+    int frames = 0;
+    installCaptureCallbacks(window, {[&](CaptureWindow *w, const FrameHeader &) { frames += w == window; }, {}, {}, {}});
+    window->setUserData(nullptr);
+    ASSERT_TRUE(window->grabFrameNoStop());
+    EXPECT_EQ(frames, 0);
+    window->setUserData(&userData);
+    ASSERT_TRUE(window->grabFrameNoStop());
+    EXPECT_EQ(frames, 1);
+    removeCaptureCallbacks(window);
+    ASSERT_TRUE(window->grabFrameNoStop());
+    EXPECT_EQ(frames, 1);
+    installCaptureCallbacks(nullptr, {});  // a missing window: nothing happens
+    removeCaptureCallbacks(nullptr);
+}
+
+TEST_F(Connection, StickyDriverSizeMovesThePlacements)
+{
+    SyntheticConfig c = named("Cam A", "a:1");
+    c.stickySize = SyntheticSize{400, 300};
+    addCamera(c);
+    Placements placements{30, 5, 190, 5, 0, 0};
+    int videoWidth = 320, videoHeight = 240;
+    std::string sizeText;
+    ConnectHooks hooks;
+    hooks.updateCaptureSize = [&] {
+        const CaptureSize size = readCaptureSize(connection().window());
+        ASSERT_TRUE(size.statusRead);
+        placements = rescalePlacements(placements, videoWidth, videoHeight, size.width, size.height);
+        videoWidth = size.width;
+        videoHeight = size.height;
+        sizeText = videoSizeText(size.width, size.height);
+    };
+    ASSERT_EQ(connection().connect(request(1, "Cam A a:1"), hooks).result, Result::Connected);
+    EXPECT_EQ(sizeText, "400 x 300");
+    EXPECT_EQ(placementValue(placements.textX), 37);
+    EXPECT_EQ(placementValue(placements.textY), 6);
+    EXPECT_EQ(placementValue(placements.timeX), 237);
+    EXPECT_EQ(placementValue(placements.timeY), 6);
+    EXPECT_EQ(placementValue(placements.pictureX), 0);
+    EXPECT_EQ(placementValue(placements.pictureY), 0);
+}
+
+TEST_F(Connection, GrabbedFramesReachTheFrameBitmap)
+{
+    SyntheticConfig c = named("Cam A", "a:1");
+    c.fourccs = {kFourccYuy2};
+    addCamera(c);
+    FramePath path;
+    ConnectHooks hooks;
+    hooks.setupFrameFormat = [&] {
+        Format f;
+        ASSERT_TRUE(connection().window()->getVideoFormat(f));
+        ASSERT_TRUE(path.setup(f).ready);
+    };
+    int loaded = 0;
+    hooks.installCallbacks = [&](CaptureWindow *w) {
+        installCaptureCallbacks(w, {[&](CaptureWindow *, const FrameHeader &h) {
+                                        loaded += path.loadFrame(h).outcome == FrameOutcome::Loaded;
+                                    },
+                                    {}, {}, {}});
+    };
+    ASSERT_EQ(connection().connect(request(1, "Cam A a:1"), hooks).result, Result::Connected);
+    ASSERT_TRUE(connection().window()->grabFrameNoStop());
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(path.frameBitmap().width, 320);
+    EXPECT_EQ(path.frameBitmap().height, 240);
+    EXPECT_EQ(path.videoFormat().biBitCount, 24);
+}
+
+TEST(CaptureSize, RescaleKeepsFractionsAndBounds)
+{
+    EXPECT_EQ(videoSizeText(352, 288), "352 x 288");
+    float x = 30;
+    x = rescalePlacement(x, 320, 176);
+    EXPECT_EQ(placementValue(x), 16);
+    x = rescalePlacement(x, 176, 320);
+    EXPECT_EQ(placementValue(x), 30) << "the float keeps the fraction";
+    EXPECT_EQ(rescalePlacement(30, 0, 640), 30.0f) << "old size 0: factor 1";
+    EXPECT_EQ(rescalePlacement(30, 320, 0), 30.0f);
+    EXPECT_EQ(placementValue(rescalePlacement(900000, 1, 8192)), 1000000);
+    EXPECT_EQ(placementValue(-7.9f), -7) << "truncated toward zero";
+    EXPECT_EQ(readCaptureSize(nullptr).statusRead, false);
+}
+
+} // namespace
+} // namespace vq::capture
