@@ -175,7 +175,7 @@ void TFormGhost::buildWebCamPage()
         bigButton(QStringLiteral("fcShapeBtnLocally"), QStringLiteral("picture"), fcGroupBoxButtons, 162);
     fcShapeBtnMotion =
         bigButton(QStringLiteral("fcShapeBtnMotion"), QStringLiteral("motion"), fcGroupBoxButtons, 241);
-    connect(TabSheetWebCam, &Panel::resized, this, [this] { layoutPages(); });
+    connect(TabSheetWebCam, &Panel::resized, this, [this] { FormResize(nullptr); });
     connect(fcPanelVideo, &Panel::resized, this, [this] {
         ActionToolBar1->setGeometry(0, 0, fcPanelVideo->width(), 25);
     });
@@ -227,7 +227,7 @@ void TFormGhost::buildImagePage()
     fcImageBtnImageHide->resize(6, 77);
     connect(fcImageBtnImageHide, &QToolButton::clicked, this, [this] { fcImageBtnImageHideClick(nullptr); });
     fcPanelAlbumImage = new Panel(QStringLiteral("fcPanelAlbumImage"), TabSheetImage, kTableColour);
-    connect(TabSheetImage, &Panel::resized, this, [this] { layoutPages(); });
+    connect(TabSheetImage, &Panel::resized, this, [this] { FormResize(nullptr); });
 }
 
 // The pages' left-aligned panels, their splitters and the filling panels, as the form's
