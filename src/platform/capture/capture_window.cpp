@@ -322,10 +322,15 @@ bool CaptureWindow::onStreamFrame(const FrameHeader &frame)
         dropped_ += static_cast<std::uint64_t>(slot - lastSlot_ - 1);
     lastSlot_ = slot;
     ++captured_;
-    if (recorder_ && !fileFailed_ && !recorder_->write(frame, slot)) {
-        fileFailed_ = true;
-        raiseError(kErrorCaptureFile, "Cannot write capture file");
-        return false;
+    if (recorder_ && !fileFailed_) {
+        const RecordResult result = recorder_->write(frame, slot);
+        if (result == RecordResult::Failed) {
+            fileFailed_ = true;
+            raiseError(kErrorCaptureFile, "Cannot write capture file");
+            return false;
+        }
+        if (result == RecordResult::Complete)
+            return false;
     }
     std::lock_guard lock(streamMutex_);
     if (streamFn_)

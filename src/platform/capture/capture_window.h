@@ -28,6 +28,13 @@ public:
     virtual bool videoCompression(CompressionSettings &settings) = 0;
 };
 
+enum class RecordResult {
+    Written,
+    Skipped,   // a bad or surplus frame; the recording goes on
+    Complete,  // the recording's limit is reached: end the sequence
+    Failed,    // the file cannot be written
+};
+
 /// Writes a sequence capture into a file. Every call runs on the capture thread.
 class SequenceRecorder {
 public:
@@ -35,7 +42,8 @@ public:
     virtual bool open(const std::string &path, const Format &format, const SequenceSetup &setup,
                       const CompressionSettings &compression) = 0;
     /// `slot` counts frame periods from the first frame; gaps are dropped frames.
-    virtual bool write(const FrameHeader &frame, std::int64_t slot) = 0;
+    virtual RecordResult write(const FrameHeader &frame, std::int64_t slot) = 0;
+    /// Writes the index and closes the file; false when the file is not complete.
     virtual bool finish() = 0;
 };
 using RecorderFactory = std::function<std::unique_ptr<SequenceRecorder>()>;

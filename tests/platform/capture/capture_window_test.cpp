@@ -241,10 +241,10 @@ public:
     {
         return true;
     }
-    bool write(const FrameHeader &, std::int64_t slot) override
+    RecordResult write(const FrameHeader &, std::int64_t slot) override
     {
         slots_.push_back(slot);
-        return true;
+        return RecordResult::Written;
     }
     bool finish() override
     {
