@@ -9,7 +9,7 @@ and runs until it is terminated. --mode picks a behaviour:
   user230      USER is answered with 230, no password asked
   cannotlogin  a wrong password is answered "530 User cannot log in."
   diskfull     file writes fail with ENOSPC after 64 KiB
-  cut          the control connection is closed 0.2 s after a STOR begins
+  cut          the connection is closed as soon as a STOR has begun
   stall        the server stops answering once STOR data arrives
   perm=LETTERS the user gets only these pyftpdlib permission letters
 """
@@ -118,9 +118,10 @@ def main():
             return super().ftp_NLST(path)
 
         def ftp_STOR(self, file, mode_="w"):
+            result = super().ftp_STOR(file, mode_)
             if mode_is("cut"):
-                self.ioloop.call_later(0.2, self.close)
-            return super().ftp_STOR(file, mode_)
+                self.close()
+            return result
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm=perm)
