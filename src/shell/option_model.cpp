@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QWriteLocker>
 
+#include <utility>
+
 
 using vq::shell::EditorKind;
 using vq::shell::EditorState;
@@ -283,7 +285,11 @@ TwwDataInspector::TwwDataInspector(QString name)
 {
 }
 
-TwwDataInspector::~TwwDataInspector() = default;
+TwwDataInspector::~TwwDataInspector()
+{
+    if (vq::shell::InspectorView *view = std::exchange(view_, nullptr))
+        view->tableDestroyed();
+}
 
 void TwwDataInspector::assertOwnerThread() const
 {
@@ -391,6 +397,33 @@ bool TwwDataInspector::registerEditorChanged(const QString &tagString,
         editorChanged_.insert(item, std::move(handler));
     else
         editorChanged_.remove(item);
+    return true;
+}
+
+bool TwwDataInspector::registerCustomDlg(const QString &tagString, vq::shell::EditorChangedHandler handler)
+{
+    assertOwnerThread();
+    TwwInspectorItem *item = FindItemByTagString(tagString);
+    if (!item)
+        return false;
+    if (handler)
+        customDlg_.insert(item, std::move(handler));
+    else
+        customDlg_.remove(item);
+    return true;
+}
+
+bool TwwDataInspector::callCustomDlg(const QString &tagString)
+{
+    assertOwnerThread();
+    TwwInspectorItem *item = FindItemByTagString(tagString);
+    if (!item)
+        return false;
+    const auto it = customDlg_.constFind(item);
+    if (it == customDlg_.cend())
+        return false;
+    const vq::shell::EditorChangedHandler handler = it.value();
+    handler(*this, *item);
     return true;
 }
 

@@ -106,6 +106,8 @@ public:
     virtual void stopDrawing() = 0;
     virtual void startDrawing(bool repaint) = 0;
     virtual TwwInspectorItem *itemAt(int x, int y) const = 0;  ///< row under a viewport point
+    /// The table is being destroyed; the view must drop every pointer into it.
+    virtual void tableDestroyed() {}
 };
 
 } // namespace vq::shell
@@ -250,6 +252,9 @@ public:
     // no such item. Registering again replaces the handler; an empty function removes it.
     bool registerItemChanged(const QString &tagString, vq::shell::ItemChangedHandler handler);
     bool registerEditorChanged(const QString &tagString, vq::shell::EditorChangedHandler handler);
+    /// The "..." button of a chooser row: opens the program's chooser for the item.
+    bool registerCustomDlg(const QString &tagString, vq::shell::EditorChangedHandler handler);
+    bool callCustomDlg(const QString &tagString);
     bool hasItemChanged(const QString &tagString) const;
     bool hasEditorChanged(const QString &tagString) const;
     /// Runs the item-changed handler of the item with this TagString. False when none.
@@ -288,6 +293,7 @@ private:
     QHash<QString, TwwInspectorItem *> index_;    // ASCII-upper TagString -> first item
     QHash<TwwInspectorItem *, vq::shell::ItemChangedHandler> itemChanged_;
     QHash<TwwInspectorItem *, vq::shell::EditorChangedHandler> editorChanged_;
+    QHash<TwwInspectorItem *, vq::shell::EditorChangedHandler> customDlg_;
     vq::shell::ItemChangedHandler tableItemChanged_;
     vq::shell::InspectorView *view_ = nullptr;
     int suspendCount_ = 0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+
 #include <atomic>
 #include <thread>
 
@@ -384,7 +386,9 @@ TEST(OptionReaders, SeeWholeValuesWhileTheMainThreadWrites)
             }
         });
     }
-    for (int n = 0; n < 20000; ++n)
+    // Keep writing until the readers have had their turn, within a bound.
+    QDeadlineTimer deadline(10000);
+    for (int n = 0; n < 20000 || (reads.load() < 4000 && !deadline.hasExpired()); ++n)
         item->setEditText(values[n % 3]);
     stop = true;
     for (std::thread &r : readers)
