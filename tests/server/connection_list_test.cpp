@@ -148,12 +148,11 @@ TEST(ConnectionListStress, ThreadsAndPassesAgreeAtTheEnd)
     ManualClock clock;
     ConnectionList list(clock);
     ConnectionsDisplay display;
-    std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < 16; ++t)
         threads.emplace_back([&, t] {
             const std::string peer = "10.0.0." + std::to_string(t % 4);
-            for (int i = 0; i < 2000 && !stop; ++i) {
+            for (int i = 0; i < 2000; ++i) {
                 list.connected(peer);
                 list.disconnected(peer);
             }
@@ -164,7 +163,6 @@ TEST(ConnectionListStress, ThreadsAndPassesAgreeAtTheEnd)
             for (const auto &op : *ops)
                 display.apply(op);
     }
-    stop = true;
     for (auto &t : threads)
         t.join();
     auto ops = list.expiryPass();
@@ -175,6 +173,7 @@ TEST(ConnectionListStress, ThreadsAndPassesAgreeAtTheEnd)
     std::sort(listed.begin(), listed.end());
     std::vector<std::string> pick = display.pickList;
     std::sort(pick.begin(), pick.end());
+    EXPECT_EQ(listed.size(), 4u);
     EXPECT_EQ(listed, pick);
     EXPECT_EQ(display.qty, std::to_string(pick.size()));
     clock.advance(31s);

@@ -105,6 +105,15 @@ struct PathCase {
     Expect expect;
 };
 
+void PrintTo(const PathCase &c, std::ostream *os)
+{
+    for (char ch : c.path)
+        if (ch == '\0')
+            *os << "\\0";
+        else
+            *os << ch;
+}
+
 class HandlerPaths : public HandlerTest, public ::testing::WithParamInterface<PathCase> {};
 
 TEST_P(HandlerPaths, AnswersByNameInsideTheFolderOnly)
@@ -258,6 +267,11 @@ struct AuthCase {
     std::string path;
     int status;
 };
+
+void PrintTo(const AuthCase &c, std::ostream *os)
+{
+    *os << (c.on ? "on " : "off ") << c.path << " -> " << c.status;
+}
 
 class HandlerAuth : public HandlerTest, public ::testing::WithParamInterface<AuthCase> {};
 

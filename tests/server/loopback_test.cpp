@@ -1,0 +1,453 @@
+// The whole server on 127.0.0.1 with real HTTP clients: libcurl and raw sockets.
+#include <fcntl.h>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/http/curl_client.h"
+#include "platform/jpeg/jpeg_codec.h"
+#include "server/picture_server.h"
+#include "server/server_texts.h"
+#include "server/server_fixture.h"
+
+using namespace vq;
+using namespace vq::server;
+using namespace vq::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A port that nothing listens on at this moment.
+std::uint16_t freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// A plain socket that holds a port, as another program would.
+int holdPort(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int threadCount()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::atoi(line.c_str() + 8);
+    return -1;
+}
+
+jpeg::DecodedImage decodeBody(const std::string &body)
+{
+    jpeg::DecodedImage decoded;
+    if (!jpeg::decode({reinterpret_cast<const std::uint8_t *>(body.data()), body.size()}, decoded))
+        decoded = {};
+    return decoded;
+}
+
+class LoopbackTest : public ::testing::Test {
+protected:
+    LoopbackTest()
+    {
+        pictures.publish(uniformPicture(320, 240, 0x40));
+        port = freePort();
+        options[std::string(kEnableHttpServer)] = "True";
+        options[std::string(kHttpServerPort)] = std::to_string(port);
+        options[std::string(kHttpTempAddress)] = "http://127.0.0.1:" + std::to_string(port) + "/";
+        PictureServerEnv env;
+        env.optionOn = [this](std::string_view tag) { return text(tag) == "True"; };
+        env.optionText = [this](std::string_view tag) { return text(tag); };
+        env.setOptionText = [this](std::string_view tag, const std::string &value) {
+            std::lock_guard lock(mutex);
+            options[std::string(tag)] = value;
+        };
+        env.log = [this](const std::string &line) {
+            std::lock_guard lock(mutex);
+            log.push_back(line);
+        };
+        env.message = [this](const std::string &, const std::string &text) {
+            std::lock_guard lock(mutex);
+            messages.push_back(text);
+        };
+        env.random = [this](int n) { return random(n); };
+        env.restartDelayTimer = [this] { ++delayRestarts; };
+        http::ServerConfig config;
+        config.loopbackOnly = true;
+        server = std::make_unique<PictureServer>(http::makeMhdServerLayer(), config, root.folder,
+                                                 pictures, poster, clock, std::move(env));
+        server->setSettings(makeServerSettings(false, "", "", true, 90));
+    }
+    ~LoopbackTest() override { server.reset(); }
+
+    std::string text(std::string_view tag)
+    {
+        std::lock_guard lock(mutex);
+        return options[std::string(tag)];
+    }
+    void startServer()
+    {
+        server->buildPageTemplate(320, 240);
+        ASSERT_TRUE(server->listening());
+        ASSERT_EQ(server->layer().port(), port);
+    }
+    std::string at(const std::string &path) const { return url(port, path); }
+
+    RootFixture root;
+    imaging::OutputPictureStore pictures;
+    QueuePoster poster;
+    ManualClock clock;
+    std::uint16_t port = 0;
+    std::mutex mutex;
+    std::map<std::string, std::string> options;
+    std::vector<std::string> log, messages;
+    std::function<int(int)> random = [](int) { return 0; };
+    int delayRestarts = 0;
+    std::unique_ptr<PictureServer> server;
+};
+
+TEST_F(LoopbackTest, WrongPasswordGets401WithTheRealm)
+{
+    startServer();
+    server->setSettings(makeServerSettings(true, "bob", "pw", true, 90));
+    CurlClient client;
+    CurlOptions login;
+    login.userPassword = "bob:wrong";
+    const CurlReply denied = client.get(at("/vq.jpg"), login);
+    EXPECT_EQ(denied.status, 401);
+    EXPECT_EQ(denied.body, kAuthFailedBody);
+    EXPECT_NE(denied.headers.find("WWW-Authenticate: Basic realm=\"Varnolt WebCam\""),
+              std::string::npos);
+    login.userPassword = "bob:pw";
+    EXPECT_EQ(client.get(at("/vq.jpg"), login).status, 200);
+}
+
+TEST_F(LoopbackTest, MainPaths)
+{
+    startServer();
+    CurlClient client;
+    CurlReply reply = client.get(at("/vq.jpg"));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.contentType, "image/jpeg");
+    EXPECT_EQ(reply.contentLength, static_cast<double>(reply.body.size()));
+    const jpeg::DecodedImage picture = decodeBody(reply.body);
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.height, 240);
+
+    reply = client.get(at("/"));
+    EXPECT_EQ(reply.contentType, "text/html");
+    EXPECT_EQ(reply.body, pageText(320, 240));
+    EXPECT_EQ(reply.contentLength, 256.0);
+
+    reply = client.get(at("/deVuv.jar"));
+    EXPECT_EQ(reply.contentType, "application/java-archive");
+    EXPECT_EQ(reply.body, kJarBytes);
+
+    reply = client.get(at("/sub/../vq.jpg"));
+    EXPECT_EQ(reply.contentType, "image/jpeg");
+    reply = client.get(at("/%2e%2e/secret.txt"));
+    EXPECT_EQ(reply.status, 403);
+    EXPECT_EQ(reply.body, kAccessDeniedBody);
+}
+
+TEST_F(LoopbackTest, KeepAliveRequestsShareOneConnectionAndOneClientEntry)
+{
+    startServer();
+    CurlClient client;
+    for (int i = 0; i < 50; ++i) {
+        const CurlReply reply = client.get(at("/vq.jpg"));
+        ASSERT_EQ(reply.status, 200);
+        if (i > 0) {
+            ASSERT_EQ(reply.connects, 0) << "request " << i << " reconnected";
+        }
+    }
+    EXPECT_EQ(server->connections().addresses(), std::vector<std::string>{"127.0.0.1"});
+}
+
+TEST_F(LoopbackTest, ClientsAreListedByAddressAndExpire)
+{
+    startServer();
+    CurlClient a;
+    CurlClient b;
+    CurlOptions fromTwo;
+    fromTwo.interface = "127.0.0.2";
+    EXPECT_EQ(a.get(at("/")).status, 200);
+    EXPECT_EQ(b.get(at("/"), fromTwo).status, 200);
+    ASSERT_TRUE(server->expiryTick());
+    std::vector<std::string> shown = server->display().pickList;
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
+    clock.advance(31s);
+    ASSERT_TRUE(server->expiryTick());
+    EXPECT_TRUE(server->display().pickList.empty());
+    EXPECT_EQ(server->display().qty, "0");
+}
+
+TEST_F(LoopbackTest, TakenPortIsReplacedAndTheServerThenReallyListens)
+{
+    const int blocker = holdPort(port);
+    ASSERT_GE(blocker, 0);
+    // Draw a replacement in 1278..1377 that is free on this machine.
+    random = [](int n) {
+        for (int r = 0; r < n; ++r) {
+            const int fd = holdPort(static_cast<std::uint16_t>(1278 + r));
+            if (fd >= 0) {
+                ::close(fd);
+                return r;
+            }
+        }
+        return 0;
+    };
+    server->buildPageTemplate(320, 240);
+    EXPECT_FALSE(server->listening());
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string replaced = text(kHttpServerPort);
+    const int newPort = std::atoi(replaced.c_str());
+    EXPECT_GE(newPort, 1278);
+    EXPECT_LE(newPort, 1377);
+    EXPECT_EQ(messages[0], "Selected HTTP port " + std::to_string(port) +
+                               " is busy. The port will be replaced by " + replaced + ".");
+    EXPECT_EQ(text(kHttpTempAddress), "http://127.0.0.1:" + replaced + "/");
+    EXPECT_EQ(delayRestarts, 1);
+
+    server->buildPageTemplate(320, 240);  // the delay timer fires
+    ASSERT_TRUE(server->listening());
+    CurlClient client;
+    const CurlReply reply = client.get(url(static_cast<std::uint16_t>(newPort), "/"));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, pageText(320, 240));
+    ::close(blocker);
+}
+
+TEST_F(LoopbackTest, TraversalBatteryNeverLeaksAndAlwaysAnswers)
+{
+    startServer();
+    const char *paths[] = {"/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd",
+                           "/..%2f..%2fetc%2fpasswd", "/..%5c..%5cetc/passwd", "/%252e%252e/",
+                           "/....//", "/.%2e/", "/../secret.txt", "/..%5csecret.txt",
+                           "/sub/../../secret.txt", "/../outside/deVuv.jar"};
+    CurlClient client;
+    for (const char *path : paths) {
+        SCOPED_TRACE(path);
+        const CurlReply reply = client.get(at(path));
+        ASSERT_EQ(reply.code, CURLE_OK);
+        EXPECT_TRUE(reply.status == 200 || reply.status == 400 || reply.status == 403 ||
+                    reply.status == 404)
+            << reply.status;
+        EXPECT_EQ(reply.body.find(kSentinel), std::string::npos);
+    }
+    for (const std::string raw :
+         {"GET /deVuv.jar%00.txt HTTP/1.1\r\nHost: x\r\n\r\n",
+          "GET http://x/../secret.txt HTTP/1.1\r\nHost: x\r\n\r\n",
+          "GET ../secret.txt HTTP/1.1\r\nHost: x\r\n\r\n"}) {
+        const std::string answer = rawExchange(port, raw);
+        EXPECT_EQ(rawStatus(answer), 400) << raw;
+        EXPECT_EQ(answer.find(kSentinel), std::string::npos);
+    }
+}
+
+TEST_F(LoopbackTest, ManyWrongLoginsStayCheap)
+{
+    startServer();
+    server->setSettings(makeServerSettings(true, "bob", "pw", true, 90));
+    CurlClient client;
+    CurlOptions login;
+    login.userPassword = "bob:guess";
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(client.get(at("/vq.jpg"), login).status, 401);
+    CurlClient probe;
+    CurlOptions good;
+    good.userPassword = "bob:pw";
+    good.interface = "127.0.0.3";
+    good.timeoutMs = 1000;
+    EXPECT_EQ(probe.get(at("/vq.jpg"), good).status, 200);
+    // Credentials near the header limit.
+    login.userPassword = "bob:" + std::string(30 * 1024, 'x');
+    const long status = client.get(at("/"), login).status;
+    EXPECT_TRUE(status == 401 || status == 431) << status;
+}
+
+class AttackTest : public LoopbackTest {
+protected:
+    void SetUp() override
+    {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        if (limit.rlim_cur < 8192 && limit.rlim_max > limit.rlim_cur) {
+            limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 8192);
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        if (limit.rlim_cur < 4200)
+            GTEST_SKIP() << "needs about 4200 descriptors";
+        baselineThreads = threadCount();
+        startServer();
+    }
+    // The picture for a client at another address, within one second.
+    void expectProbeServed()
+    {
+        CurlClient probe;
+        CurlOptions options;
+        options.interface = "127.0.0.3";
+        options.timeoutMs = 1000;
+        const auto before = std::chrono::steady_clock::now();
+        const CurlReply reply = probe.get(at("/vq.jpg"), options);
+        EXPECT_EQ(reply.code, CURLE_OK);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(decodeBody(reply.body).width, 320);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    }
+    void expectThreadsBackToBaseline()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (threadCount() > baselineThreads + 4 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_LE(threadCount(), baselineThreads + 4);
+    }
+    int baselineThreads = 0;
+};
+
+TEST_F(AttackTest, TwoThousandIdleConnectionsLeaveRoomForOthers)
+{
+    std::vector<int> idle;
+    const char *sources[] = {"127.0.0.10", "127.0.0.11", "127.0.0.12"};
+    for (int i = 0; i < 2000; ++i) {
+        const int fd = connectLoopback(port, sources[i % 3]);
+        if (fd >= 0)
+            idle.push_back(fd);
+    }
+    EXPECT_GT(idle.size(), 1500u);
+    std::this_thread::sleep_for(200ms);
+    // Three addresses, 256 each at most: the rest were closed by the server.
+    EXPECT_LE(threadCount(), baselineThreads + 3 * 256 + 8);
+    expectProbeServed();
+    for (int fd : idle)
+        ::close(fd);
+    expectThreadsBackToBaseline();
+    expectProbeServed();
+}
+
+TEST_F(AttackTest, SlowHeadersDoNotStarveOtherClients)
+{
+    std::vector<int> slow;
+    for (int i = 0; i < 300; ++i) {
+        const int fd = connectLoopback(port, "127.0.0.20");
+        if (fd < 0)
+            continue;
+        ::send(fd, "GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ", 33, MSG_NOSIGNAL);
+        slow.push_back(fd);
+    }
+    ASSERT_FALSE(slow.empty());
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    int round = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        for (int fd : slow)
+            ::send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (++round % 5 == 0)
+            expectProbeServed();
+        std::this_thread::sleep_for(100ms);
+    }
+    for (int fd : slow)
+        ::close(fd);
+    expectThreadsBackToBaseline();
+    expectProbeServed();
+}
+
+TEST_F(AttackTest, MalformedRequestsAreAnsweredAndServingGoesOn)
+{
+    const std::pair<std::string, int> cases[] = {
+        {"GET / HTTP/9.9\r\nHost: x\r\n\r\n", 505},
+        {"GET /\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nHost: x\r\nBroken header\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(100 * 1024, 'a') + "\r\n\r\n", 431},
+        {"GET /" + std::string(200 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414},
+        {"PUT /vq.jpg HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 501},
+        {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999\r\n\r\n", 413},
+    };
+    for (const auto &[request, status] : cases)
+        EXPECT_EQ(rawStatus(rawExchange(port, request)), status) << request.substr(0, 30);
+    rawExchange(port, std::string("\x16\x03\x01\x02\x00garbage", 12), 1000);
+    expectProbeServed();
+}
+
+TEST_F(LoopbackTest, ReadersSeeWholeChangingPicturesWhileTheServerIsToggled)
+{
+    startServer();
+    std::atomic<bool> running{true};
+    std::thread composer([&] {
+        for (int frame = 0; running; ++frame) {
+            pictures.publish(uniformPicture(160, 120, static_cast<std::uint8_t>(frame % 256)));
+            std::this_thread::sleep_for(5ms);  // about 200 frames a second
+        }
+    });
+    std::atomic<int> torn{0};
+    std::atomic<int> frozen{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 8; ++r)
+        readers.emplace_back([&] {
+            CurlClient client;
+            std::set<int> seen;
+            const auto end = std::chrono::steady_clock::now() + 1500ms;
+            while (std::chrono::steady_clock::now() < end) {
+                CurlOptions options;
+                options.timeoutMs = 2000;
+                const CurlReply reply = client.get(at("/vq.jpg"), options);
+                if (reply.code != CURLE_OK || reply.status != 200)
+                    continue;  // the server was off for a moment
+                const jpeg::DecodedImage picture = decodeBody(reply.body);
+                if (picture.bgr.empty()) {
+                    ++torn;
+                    continue;
+                }
+                const auto [lo, hi] = std::minmax_element(picture.bgr.begin(), picture.bgr.end());
+                if (*hi - *lo > 4)
+                    ++torn;
+                seen.insert(*lo);
+                std::this_thread::sleep_for(2ms);
+            }
+            if (seen.size() < 5)
+                ++frozen;
+        });
+    for (int toggle = 0; toggle < 4; ++toggle) {
+        std::this_thread::sleep_for(250ms);
+        options[std::string(kEnableHttpServer)] = "False";
+        const auto before = std::chrono::steady_clock::now();
+        server->enableChanged();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+        options[std::string(kEnableHttpServer)] = "True";
+        server->enableChanged();
+        EXPECT_TRUE(server->listening());
+    }
+    for (auto &t : readers)
+        t.join();
+    running = false;
+    composer.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(frozen, 0);
+}
+
+} // namespace
