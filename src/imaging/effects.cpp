@@ -13,19 +13,9 @@ void RandomSource::skip(std::uint64_t draws)
         random(0);
 }
 
-std::uint32_t CounterRandom::at(std::uint64_t t) const
-{
-    // splitmix64 of the counter: a bijection with good mixing, so draws are independent of t.
-    std::uint64_t z = seed_ + (t + 1) * 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return static_cast<std::uint32_t>(z >> 32);
-}
-
 std::uint32_t CounterRandom::random(std::uint32_t m)
 {
-    return static_cast<std::uint32_t>((std::uint64_t{at(position_++)} * m) >> 32);
+    return scale(at(position_++), m);
 }
 
 RandomSource &defaultRandom()
@@ -43,7 +33,7 @@ void Lightness(TfcBitmap &store, std::int32_t L)
         reference::lightness(spanOf(store), L);
 }
 
-void Saturation(TfcBitmap &store, std::int32_t S) { reference::saturation(spanOf(store), S); }
+void Saturation(TfcBitmap &store, std::int32_t S) { fast::saturation(spanOf(store), S); }
 
 void Contrast(TfcBitmap &store, std::int32_t C)
 {
@@ -67,7 +57,7 @@ void Tint(TfcBitmap &store, std::int32_t red, std::int32_t green, std::int32_t b
     reference::tint(spanOf(store), red, green, blue);
 }
 
-void Invert(TfcBitmap &store) { reference::invert(spanOf(store)); }
+void Invert(TfcBitmap &store) { fast::invert(spanOf(store)); }
 
 void MakeMask(TfcBitmap &store, Pixel key) { reference::makeMask(spanOf(store), key); }
 
@@ -114,12 +104,12 @@ void Sharpen(TfcBitmap &store, std::int32_t r) { fast::sharpen(spanOf(store), r)
 
 void Sponge(TfcBitmap &store, std::int32_t n, RandomSource &random)
 {
-    reference::sponge(spanOf(store), n, random);
+    fast::sponge(spanOf(store), n, random);
 }
 
 void Sponge(TfcBitmap &store, std::int32_t n) { Sponge(store, n, defaultRandom()); }
 
-void Emboss(TfcBitmap &store) { reference::emboss(spanOf(store)); }
+void Emboss(TfcBitmap &store) { fast::emboss(spanOf(store)); }
 
 void Flip(TfcBitmap &store, bool horizontal) { reference::flip(spanOf(store), horizontal); }
 

@@ -53,8 +53,20 @@ public:
     explicit CounterRandom(std::uint64_t seed) : seed_(seed) {}
     std::uint32_t random(std::uint32_t m) override;
     void skip(std::uint64_t draws) override { position_ += draws; }
-    /// The 32-bit value of draw t.
-    std::uint32_t at(std::uint64_t t) const;
+    /// The 32-bit value of draw t: splitmix64 of the counter, so draws do not depend on t.
+    std::uint32_t at(std::uint64_t t) const
+    {
+        std::uint64_t z = seed_ + (t + 1) * 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return static_cast<std::uint32_t>(z >> 32);
+    }
+    /// random(m) of draw t.
+    static std::uint32_t scale(std::uint32_t value, std::uint32_t m)
+    {
+        return static_cast<std::uint32_t>((std::uint64_t{value} * m) >> 32);
+    }
     std::uint64_t position() const { return position_; }
 
 private:

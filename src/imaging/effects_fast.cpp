@@ -32,6 +32,100 @@ std::int64_t distance(std::int32_t r)
 
 } // namespace
 
+// Branch-free clamp to 0 .. 255: on noisy pictures the comparisons are unpredictable.
+inline std::uint8_t clampFree(std::int32_t v)
+{
+    const std::int32_t positive = v & ~(v >> 31);
+    return static_cast<std::uint8_t>((positive | ((255 - positive) >> 31)) & 255);
+}
+
+void saturation(PixelSpan p, std::int32_t S)
+{
+    if (p.empty())
+        return;
+    const std::int64_t s = std::clamp<std::int64_t>(S, 0, 65792);
+    std::array<std::int32_t, 256> m{};
+    for (std::int64_t i = 0; i < 256; ++i)
+        m[i] = static_cast<std::int32_t>((i * s) >> 8);
+    // base[g] = g - m[g], with g = b div 3 + g div 3 + r div 3 read from one table of sums.
+    std::array<std::int32_t, 256> base{};
+    for (int g = 0; g < 256; ++g)
+        base[g] = g - m[g];
+    std::array<std::uint8_t, 256> third{};
+    for (int i = 0; i < 256; ++i)
+        third[i] = static_cast<std::uint8_t>(i / 3);
+    for (std::int32_t y = 0; y < p.height; ++y) {
+        std::uint8_t *row = p.row(y);
+        for (std::int64_t i = 0; i < 3 * std::int64_t{p.width}; i += 3) {
+            const std::int32_t b0 = base[third[row[i]] + third[row[i + 1]] + third[row[i + 2]]];
+            row[i] = clampFree(b0 + m[row[i]]);
+            row[i + 1] = clampFree(b0 + m[row[i + 1]]);
+            row[i + 2] = clampFree(b0 + m[row[i + 2]]);
+        }
+    }
+}
+
+void invert(PixelSpan p)
+{
+    if (p.empty())
+        return;
+    const std::int64_t n = 3 * std::int64_t{p.width};
+    for (std::int32_t y = 0; y < p.height; ++y) {
+        std::uint8_t *row = p.row(y);
+        std::int64_t i = 0;
+#if defined(__SSE2__)
+        const __m128i ones = _mm_set1_epi8(-1);
+        for (; i + 16 <= n; i += 16) {
+            auto *q = reinterpret_cast<__m128i *>(row + i);
+            _mm_storeu_si128(q, _mm_xor_si128(_mm_loadu_si128(q), ones));
+        }
+#endif
+        for (; i < n; ++i)
+            row[i] = static_cast<std::uint8_t>(255 - row[i]);
+    }
+}
+
+void emboss(PixelSpan p)
+{
+    if (p.empty())
+        return;
+    const std::int64_t W = p.width, H = p.height, n = 3 * W;
+    if (W < 2 || H < 3) {
+        reference::emboss(p);
+        return;
+    }
+    // The last two rows use one neighbour as it was: (1, H - 1).
+    std::uint8_t last[3];
+    std::memcpy(last, p.at(1, H - 1), 3);
+    for (std::int64_t y = 0; y <= H - 3; ++y) {
+        std::uint8_t *row = p.row(y);
+        const std::uint8_t *below = p.row(y + 1) + 3; // the neighbour one pixel to the right
+        std::int64_t i = 0;
+        const std::int64_t end = n - 3;                // the last pixel's neighbour is clamped
+#if defined(__SSE2__)
+        const __m128i ones = _mm_set1_epi8(-1), low = _mm_set1_epi8(1);
+        for (; i + 16 <= end; i += 16) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i));
+            const __m128i inv = _mm_xor_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(below + i)), ones);
+            // (a + b) >> 1 from the rounding-up average.
+            const __m128i v =
+                _mm_sub_epi8(_mm_avg_epu8(c, inv), _mm_and_si128(_mm_xor_si128(c, inv), low));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(row + i), v);
+        }
+#endif
+        for (; i < end; ++i)
+            row[i] = static_cast<std::uint8_t>(((255 - below[i]) + row[i]) >> 1);
+        for (std::int64_t k = 0; k < 3; ++k)
+            row[end + k] = static_cast<std::uint8_t>(((255 - below[end - 3 + k]) + row[end + k]) >> 1);
+    }
+    for (std::int64_t y = H - 2; y < H; ++y) {
+        std::uint8_t *row = p.row(y);
+        for (std::int64_t i = 0; i < n; ++i)
+            row[i] = static_cast<std::uint8_t>(((255 - last[i % 3]) + row[i]) >> 1);
+    }
+}
+
 void alphaBlend(PixelSpan p, PixelSpan blend, std::uint8_t amount, const Pixel *key)
 {
     if (p.empty() || blend.width != p.width || blend.height != p.height)
@@ -156,6 +250,85 @@ void gaussianBlur(PixelSpan p, std::int32_t n)
 
 // --- Sharpen -----------------------------------------------------------------------------------
 
+namespace {
+
+// Rows 0 and H - 1 sample their own row above or below: the plain per-pixel form for one row.
+void sharpenRowScalar(PixelSpan p, std::int64_t y, std::int64_t R)
+{
+    const std::int64_t W = p.width, H = p.height;
+    const std::int64_t rows[3] = {clampTo(y - R, H - 1), y, clampTo(y + R, H - 1)};
+    for (std::int64_t x = 0; x < W; ++x) {
+        const std::int64_t cols[3] = {clampTo(x - R, W - 1), x, clampTo(x + R, W - 1)};
+        std::uint8_t *centre = p.at(x, y);
+        std::int32_t sum[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                if (i == 1 && j == 1)
+                    continue;
+                const std::uint8_t *s = p.at(cols[j], rows[i]);
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += s[k];
+            }
+        for (int k = 0; k < 3; ++k)
+            centre[k] = clamp8((256 * centre[k] - 16 * sum[k]) / 128);
+    }
+}
+
+// 16 c - (the seven samples not in the row's own left-hand column): -1785 .. 4080, so 16 bits.
+void sharpenPartial(const std::uint8_t *U, const std::uint8_t *D, const std::uint8_t *O,
+                    std::int16_t *partial, std::int64_t W, std::int64_t R)
+{
+    const std::int64_t s = 3 * R;
+    const std::int64_t lo = std::min(R, W), hi = std::max(lo, W - R);
+    auto edge = [&](std::int64_t x) {
+        const std::int64_t l = 3 * clampTo(x - R, W - 1), c = 3 * x, r = 3 * clampTo(x + R, W - 1);
+        for (int k = 0; k < 3; ++k)
+            partial[c + k] = static_cast<std::int16_t>(
+                16 * O[c + k] - (U[l + k] + U[c + k] + U[r + k] + D[l + k] + D[c + k] +
+                                 D[r + k] + O[r + k]));
+    };
+    for (std::int64_t x = 0; x < lo; ++x)
+        edge(x);
+    std::int64_t i = 3 * lo;
+    const std::int64_t end = 3 * hi;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [](const std::uint8_t *q) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+    };
+    for (; i + 16 <= end; i += 16) {
+        const __m128i v[7] = {load(U + i - s), load(U + i), load(U + i + s), load(D + i - s),
+                              load(D + i), load(D + i + s), load(O + i + s)};
+        const __m128i c = load(O + i);
+        __m128i sumLo = zero, sumHi = zero;
+        for (const __m128i &q : v) {
+            sumLo = _mm_add_epi16(sumLo, _mm_unpacklo_epi8(q, zero));
+            sumHi = _mm_add_epi16(sumHi, _mm_unpackhi_epi8(q, zero));
+        }
+        const __m128i outLo = _mm_sub_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(c, zero), 4), sumLo);
+        const __m128i outHi = _mm_sub_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(c, zero), 4), sumHi);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(partial + i), outLo);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(partial + i + 8), outHi);
+    }
+#endif
+    for (; i < end; ++i)
+        partial[i] = static_cast<std::int16_t>(
+            16 * O[i] - (U[i - s] + U[i] + U[i + s] + D[i - s] + D[i] + D[i + s] + O[i + s]));
+    for (std::int64_t x = hi; x < W; ++x)
+        edge(x);
+}
+
+// (256 c - 16 s) div 128, clamped, equals (16 c - s) >> 3 for positive values and 0 otherwise.
+inline std::uint8_t sharpened(std::int32_t v)
+{
+    // Branch-free: on noisy pictures the sign is unpredictable.
+    const std::int32_t positive = v & ~(v >> 31);
+    const std::int32_t t = positive >> 3;
+    return static_cast<std::uint8_t>((t | ((255 - t) >> 31)) & 255);
+}
+
+} // namespace
+
 void sharpen(PixelSpan p, std::int32_t r)
 {
     if (p.empty())
@@ -163,71 +336,72 @@ void sharpen(PixelSpan p, std::int32_t r)
     const std::int64_t W = p.width, H = p.height, R = distance(r);
     if (R == 0)
         return; // all eight samples are the centre: 2c - c
-    if (H < 3) {
-        reference::sharpen(p, r);
-        return;
-    }
-    std::vector<std::int32_t> partial(static_cast<std::size_t>(3 * W));
+    std::vector<std::int16_t> partial(static_cast<std::size_t>(3 * W));
     std::vector<std::uint8_t> original(static_cast<std::size_t>(3 * W));
-    const auto rowEdge = [&](std::int64_t y) {
-        // Rows 0 and H - 1 sample their own row above or below: the plain per-pixel form.
-        const std::int64_t rows[3] = {clampTo(y - R, H - 1), y, clampTo(y + R, H - 1)};
-        for (std::int64_t x = 0; x < W; ++x) {
-            const std::int64_t cols[3] = {clampTo(x - R, W - 1), x, clampTo(x + R, W - 1)};
-            std::uint8_t *centre = p.at(x, y);
-            std::int32_t sum[3] = {0, 0, 0};
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) {
-                    if (i == 1 && j == 1)
-                        continue;
-                    const std::uint8_t *s = p.at(cols[j], rows[i]);
-                    for (int k = 0; k < 3; ++k)
-                        sum[k] += s[k];
-                }
-            for (int k = 0; k < 3; ++k)
-                centre[k] = clamp8((256 * centre[k] - 16 * sum[k]) / 128);
-        }
-    };
-
-    rowEdge(0);
+    sharpenRowScalar(p, 0, R);
     for (std::int64_t y = 1; y < H - 1; ++y) {
-        // Above: already rewritten; below: not yet visited; the row itself: its right-hand sample
-        // is still original, its left-hand sample is rewritten (except at x = 0, where it is the
-        // centre itself).
-        const std::uint8_t *U = p.row(clampTo(y - R, H - 1));
-        const std::uint8_t *D = p.row(clampTo(y + R, H - 1));
+        // Above: already rewritten; below: not yet visited. In the row itself the right-hand
+        // sample is still original and the left-hand one rewritten, except at x = 0, where it is
+        // the centre itself.
         std::uint8_t *row = p.row(y);
         std::memcpy(original.data(), row, original.size());
+        sharpenPartial(p.row(clampTo(y - R, H - 1)), p.row(clampTo(y + R, H - 1)),
+                       original.data(), partial.data(), W, R);
         const std::uint8_t *O = original.data();
-        const std::int64_t s = 3 * R;
-        const std::int64_t lo = std::min(R, W), hi = std::max(lo, W - R);
-        auto edge = [&](std::int64_t x) {
-            const std::int64_t l = 3 * clampTo(x - R, W - 1), c = 3 * x,
-                               rr = 3 * clampTo(x + R, W - 1);
-            for (int k = 0; k < 3; ++k)
-                partial[c + k] = 256 * O[c + k] -
-                                 16 * (U[l + k] + U[c + k] + U[rr + k] + D[l + k] + D[c + k] +
-                                       D[rr + k] + O[rr + k]);
-        };
-        for (std::int64_t x = 0; x < lo; ++x)
-            edge(x);
-        for (std::int64_t i = 3 * lo; i < 3 * hi; ++i)
-            partial[i] = 256 * O[i] - 16 * (U[i - s] + U[i] + U[i + s] + D[i - s] + D[i] +
-                                            D[i + s] + O[i + s]);
-        for (std::int64_t x = hi; x < W; ++x)
-            edge(x);
-        // The serial part: the left-hand sample is the value just written R pixels back.
-        for (int k = 0; k < 3; ++k) {
-            const std::int32_t v = partial[k] - 16 * O[k];
-            row[k] = v <= 0 ? 0 : clamp8(v >> 7);
+        if (R == 1) {
+            // The left-hand sample is the pixel just written: keep it in registers.
+            std::int32_t b = O[0], g = O[1], r = O[2];
+            const std::int16_t *q = partial.data();
+            for (std::int64_t i = 0; i < 3 * W; i += 3) {
+                b = sharpened(q[i] - b);
+                g = sharpened(q[i + 1] - g);
+                r = sharpened(q[i + 2] - r);
+                row[i] = static_cast<std::uint8_t>(b);
+                row[i + 1] = static_cast<std::uint8_t>(g);
+                row[i + 2] = static_cast<std::uint8_t>(r);
+            }
+            continue;
         }
-        for (std::int64_t i = 3; i < 3 * W; ++i) {
-            const std::int64_t left = i - s < 0 ? i % 3 : i - s;
-            const std::int32_t v = partial[i] - 16 * row[left];
-            row[i] = v <= 0 ? 0 : clamp8(v >> 7);
+        const std::int64_t s = 3 * R;
+        for (int k = 0; k < 3; ++k)
+            row[k] = sharpened(partial[k] - O[k]);
+        for (std::int64_t i = 3; i < 3 * W; ++i)
+            row[i] = sharpened(partial[i] - row[i - s < 0 ? i % 3 : i - s]);
+    }
+    if (H > 1)
+        sharpenRowScalar(p, H - 1, R);
+}
+
+// --- Sponge ------------------------------------------------------------------------------------
+
+void sponge(PixelSpan p, std::int32_t n, RandomSource &random)
+{
+    auto *counter = dynamic_cast<CounterRandom *>(&random);
+    if (p.empty() || n <= 1 || !counter) {
+        reference::sponge(p, n, random);
+        return;
+    }
+    const std::int64_t W = p.width, H = p.height;
+    std::uint64_t t = counter->position();
+    const auto range = static_cast<std::uint32_t>(n);
+    for (std::int64_t y = 0; y < H; ++y) {
+        std::uint8_t *row = p.row(y);
+        for (std::int64_t x = 0; x < W; ++x, t += 3) {
+            const std::uint32_t k = CounterRandom::scale(counter->at(t), range);
+            if (k == 0)
+                continue; // random(0) twice: the pixel copies itself
+            const std::uint32_t dx = CounterRandom::scale(counter->at(t + 1), 2 * k);
+            const std::uint32_t dy = CounterRandom::scale(counter->at(t + 2), 2 * k);
+            const std::int64_t xs = clampTo(x + k - std::int64_t{dx}, W - 1);
+            const std::int64_t ys = clampTo(y + k - std::int64_t{dy}, H - 1);
+            const std::uint8_t *from = p.at(xs, ys);
+            const std::uint8_t b = from[0], g = from[1], r = from[2];
+            row[3 * x] = b;
+            row[3 * x + 1] = g;
+            row[3 * x + 2] = r;
         }
     }
-    rowEdge(H - 1);
+    counter->skip(static_cast<std::uint64_t>(3 * W * H));
 }
 
 // --- Rotate ------------------------------------------------------------------------------------

@@ -122,6 +122,39 @@ TEST(FastKernels, RotateMatches)
     });
 }
 
+TEST(FastKernels, PerPixelKernelsMatch)
+{
+    std::mt19937 random(7);
+    Sizes::each([&](std::int32_t w, std::int32_t h) {
+        for (std::int32_t S : {0, 1, 255, 256, 257, 500, 10000, 65792, -1, std::numeric_limits<std::int32_t>::max(),
+                               static_cast<std::int32_t>(random() % 2000)})
+            expectSame(
+                w, h, random(), [&](PixelSpan s) { reference::saturation(s, S); },
+                [&](PixelSpan s) { fast::saturation(s, S); }, "Saturation(" + std::to_string(S) + ")");
+        expectSame(w, h, random(), reference::invert, fast::invert, "Invert");
+        expectSame(w, h, random(), reference::emboss, fast::emboss, "Emboss");
+    });
+}
+
+TEST(FastKernels, SpongeMatchesAndConsumesTheSameDraws)
+{
+    std::mt19937 random(6);
+    Sizes::each([&](std::int32_t w, std::int32_t h) {
+        for (std::int32_t n : {2, 3, 10, 500, std::numeric_limits<std::int32_t>::max(),
+                               static_cast<std::int32_t>(random() % 50)}) {
+            const std::uint64_t seed = random();
+            CounterRandom plain(seed), optimised(seed);
+            plain.skip(5);
+            optimised.skip(5);
+            expectSame(
+                w, h, seed, [&](PixelSpan s) { reference::sponge(s, n, plain); },
+                [&](PixelSpan s) { fast::sponge(s, n, optimised); },
+                "Sponge(" + std::to_string(n) + ")");
+            ASSERT_EQ(plain.position(), optimised.position());
+        }
+    });
+}
+
 // Centres and angles far outside the picture take the exact long double path.
 TEST(FastKernels, RotateFarCentresMatch)
 {
