@@ -153,6 +153,14 @@ void stretchBilinear(const TfcBitmap &src, TfcBitmap &dst)
     bilinearOnto(src, dst, Rect{0, 0, dst.width(), dst.height()}, false);
 }
 
+void drawStretched(const TfcBitmap &src, TfcBitmap &canvas, Rect r, bool smooth, bool masked)
+{
+    if (smooth)
+        bilinearOnto(src, canvas, r, masked);
+    else
+        nearestOnto(src, canvas, r, masked);
+}
+
 void drawInto(const TfcBitmap &src, TfcBitmap &canvas, Rect r, bool allowMask)
 {
     if (src.isBlank() || canvas.isBlank() || r.width() <= 0 || r.height() <= 0)

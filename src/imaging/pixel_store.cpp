@@ -255,6 +255,34 @@ void TfcBitmap::loadFromDibBits(std::span<const std::uint8_t> bytes, std::int32_
     notifyChange();
 }
 
+void TfcBitmap::loadPixelsFrom(const TfcBitmap &source)
+{
+    if (&source == this) {
+        notifyChange();
+        return;
+    }
+    const bool suppressed = suppressChange;
+    suppressChange = true;
+    if (source.isBlank()) {
+        releaseImage();
+    } else {
+        if (width_ != source.width_ || height_ != source.height_) {
+            releaseImage();
+            if (Block block = allocate(source.imageBytes()))
+                bind(std::move(block), source.width_, source.height_);
+        }
+        if (!isBlank())
+            std::memcpy(writablePixels(), source.data_, static_cast<std::size_t>(imageBytes()));
+        pixelFormat = source.pixelFormat;
+        colorTable = source.colorTable;
+        hadColorTable = source.hadColorTable;
+        deeperThanDisplay = source.deeperThanDisplay;
+        transparent = source.transparent;
+    }
+    suppressChange = suppressed;
+    notifyChange();
+}
+
 void TfcBitmap::adoptPixels(TfcBitmap &&decoded)
 {
     if (&decoded == this)

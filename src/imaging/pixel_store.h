@@ -137,6 +137,9 @@ public:
     /// Pixels from a top-down buffer of at least rowBytesFor(w) * h bytes in this store's layout.
     /// Throws InvalidImage (store unchanged) when the buffer is short or the size is refused.
     void loadFromDibBits(std::span<const std::uint8_t> bytes, std::int32_t w, std::int32_t h);
+    /// Takes the pixels, source format and transparent flag of `source`, as a picture is loaded
+    /// from a bitmap; this store's smoothing, key colour and palette flags stay. One notification.
+    void loadPixelsFrom(const TfcBitmap &source);
     /// Takes over the pixels and source format of `decoded` (left empty); one notification.
     /// The drawing flags (transparent, smoothing, key colour, palettes) stay this store's.
     void adoptPixels(TfcBitmap &&decoded);
@@ -216,6 +219,9 @@ using PixelStore = TfcBitmap;
 /// masked) copy to the rectangle's top-left corner; otherwise smooth-stretched when
 /// `src.smoothStretching`, else nearest-stretched. Clipped to the canvas.
 void drawInto(const TfcBitmap &src, TfcBitmap &canvas, Rect r, bool allowMask = true);
+/// Stretch of the whole store onto `r` with the smoothing and masking given, whatever the
+/// store's own flags say (a masked stretch keys on the store's top-left pixel).
+void drawStretched(const TfcBitmap &src, TfcBitmap &canvas, Rect r, bool smooth, bool masked);
 /// Plain copy of the whole store with its top-left corner at (x, y), clipped to the canvas.
 void blit(const TfcBitmap &src, TfcBitmap &canvas, std::int32_t x, std::int32_t y);
 /// Nearest stretch onto `r`: source column floor(dx * sw / dw), row floor(dy * sh / dh).
