@@ -287,6 +287,37 @@ TEST_F(AviBadInput, DamagedFramesNeverCrash)
     }
 }
 
+// A frame whose own JPEG header claims a giant picture gives an error, not a giant allocation.
+TEST_F(AviBadInput, GiantJpegInsideAFrameIsNotDecoded)
+{
+    TempFolder folder;
+    const std::string path = folder.file("giant.avi");
+    {
+        AviWriter writer;
+        ASSERT_TRUE(writer.open(path, {64, 48, 10, VideoCodec::MotionJpeg}));
+        for (int k = 0; k < 2; ++k) {
+            const auto pixels = makeFrame(64, 48, k, false);
+            ASSERT_EQ(writer.writeBgrFrame(viewOf(pixels, 64, 48), k * 100000), FrameResult::Written);
+        }
+        ASSERT_TRUE(writer.close());
+    }
+    std::vector<std::uint8_t> bytes = readFile(path);
+    int patched = 0;
+    for (std::size_t i = 0; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) { // start of frame: height and width follow
+            bytes[i + 5] = bytes[i + 7] = 0x75;         // 30000 x 30000
+            bytes[i + 6] = bytes[i + 8] = 0x30;
+            ++patched;
+        }
+    ASSERT_EQ(patched, 2);
+    writeFile(path, bytes);
+    auto reader = AviReader::open(path);
+    ASSERT_TRUE(reader);
+    VideoFrame frame;
+    EXPECT_EQ(reader->readFrame(1, frame), ReadResult::Error);
+    EXPECT_EQ(reader->nextFrame(frame), ReadResult::End);
+}
+
 // Files of other writers: FFmpeg stores raw RGB top-down (negative height).
 TEST_F(AviBadInput, TopDownRawFromFfmpegReadsUpright)
 {
