@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"MMM/dd/yyyy HH:mm am/pm", kFriday, "Dec/13/2024 02:05 pm"},
         FormatCase{"MMMM/dd/yyyy HH:mm:ss", kFriday, "December/13/2024 14:05:09"},
         FormatCase{"\xC2\xA9 yyyy, HH:mm:ss", kFriday, "\xC2\xA9 2024, 14:05:09"},
+        // The error history log's time stamp.
+        FormatCase{"mm/dd/yyyy hh:nn:ss.zzz", kFriday, "12/13/2024 14:05:09.007"},
         // m is the month unless the last letter group was an hour; separators do not count.
         FormatCase{"hh dd mm", kFriday, "14 13 12"},
         FormatCase{"hh mm", kFriday, "14 05"},
