@@ -78,6 +78,10 @@ public:
     virtual int lastError() const = 0;
 };
 
+/// A peer address as text: IPv4 dotted (also for an IPv4-mapped IPv6 address) or IPv6 text;
+/// empty for anything else.
+std::string peerAddressText(const struct sockaddr *address);
+
 /// The libmicrohttpd implementation.
 std::unique_ptr<HttpServerLayer> makeMhdServerLayer();
 

@@ -42,7 +42,9 @@ struct RequestContext {
     std::size_t bodyBytes = 0;
 };
 
-std::string peerText(const sockaddr *addr)
+} // namespace
+
+std::string peerAddressText(const sockaddr *addr)
 {
     char text[INET6_ADDRSTRLEN] = {};
     if (!addr)
@@ -59,6 +61,8 @@ std::string peerText(const sockaddr *addr)
     }
     return text;
 }
+
+namespace {
 
 SocketContext *socketContext(MHD_Connection *connection)
 {
@@ -253,7 +257,7 @@ void MhdServerLayer::onNotify(void *cls, MHD_Connection *connection, void **sock
         auto *context = new SocketContext;
         const MHD_ConnectionInfo *info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-        context->peer = peerText(info ? info->client_addr : nullptr);
+        context->peer = peerAddressText(info ? info->client_addr : nullptr);
         *socketCtx = context;
         if (self->callbacks_.connected) {
             try {

@@ -343,3 +343,27 @@ TEST_F(LayerTest, StopReturnsPromptlyWithRequestsInFlightAndIdleConnections)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PeerAddressText, MappedAddressesShowAsIpv4)
+{
+    sockaddr_in6 mapped{};
+    mapped.sin6_family = AF_INET6;
+    ::inet_pton(AF_INET6, "::ffff:192.168.1.20", &mapped.sin6_addr);
+    EXPECT_EQ(peerAddressText(reinterpret_cast<sockaddr *>(&mapped)), "192.168.1.20");
+    sockaddr_in6 six{};
+    six.sin6_family = AF_INET6;
+    ::inet_pton(AF_INET6, "fe80::1", &six.sin6_addr);
+    EXPECT_EQ(peerAddressText(reinterpret_cast<sockaddr *>(&six)), "fe80::1");
+    sockaddr_in four{};
+    four.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "10.1.2.3", &four.sin_addr);
+    EXPECT_EQ(peerAddressText(reinterpret_cast<sockaddr *>(&four)), "10.1.2.3");
+    sockaddr other{};
+    other.sa_family = AF_UNIX;
+    EXPECT_EQ(peerAddressText(&other), "");
+    EXPECT_EQ(peerAddressText(nullptr), "");
+}
+
+} // namespace
