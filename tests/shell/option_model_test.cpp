@@ -191,6 +191,18 @@ INSTANTIATE_TEST_SUITE_P(
 class RecordingView : public vq::shell::InspectorView
 {
 public:
+    ~RecordingView() override
+    {
+        if (table_ && table_->view() == this)
+            table_->attachView(nullptr);
+    }
+    void attachTo(TwwDataInspector &table)
+    {
+        table_ = &table;
+        table.attachView(this);
+    }
+    void tableDestroyed() override { table_ = nullptr; }
+
     bool showing = true;
     QStringList calls;
 
@@ -200,6 +212,9 @@ public:
     void stopDrawing() override { calls << "stop"; }
     void startDrawing(bool repaint) override { calls << (repaint ? "start repaint" : "start"); }
     TwwInspectorItem *itemAt(int, int) const override { return nullptr; }
+
+private:
+    TwwDataInspector *table_ = nullptr;
 };
 
 struct RedrawCase {
@@ -217,7 +232,7 @@ TEST_P(Redraw, NestsAndRepaintsWhenAnyResumptionAsked)
     TwwDataInspector table(QStringLiteral("Redraw"));
     RecordingView view;
     view.showing = c.showing;
-    table.attachView(&view);
+    view.attachTo(table);
     for (const char *s = c.steps; *s; ++s) {
         if (*s == 's')
             table.SuspendRedraw();
@@ -272,7 +287,7 @@ protected:
         table.registerEditorChanged(QStringLiteral("Colour"), [this](TwwDataInspector &, TwwInspectorItem &i) {
             log << "editor " + i.TagString() + " " + QString::number(i.colour(), 16);
         });
-        table.attachView(&view);
+        view.attachTo(table);
     }
 
     TwwDataInspector table{QStringLiteral("Events")};
@@ -354,7 +369,7 @@ TEST_F(Events, EditorEditByTheUserRunsTheEditorHandlerOnlyOnAChange)
 TEST_F(SmallTree, VisibleAndExpandedChangesLayOutOnce)
 {
     RecordingView view;
-    table.attachView(&view);
+    view.attachTo(table);
     item("A1")->setVisible(false);
     item("A1")->setVisible(false);
     item("C")->setExpanded(true);
