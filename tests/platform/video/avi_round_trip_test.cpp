@@ -133,6 +133,38 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"RawFromJpeg", VideoCodec::RawBgr24, Source::Jpeg, 321, 241}),
     [](const ::testing::TestParamInfo<RoundTripCase> &info) { return std::string(info.param.name); });
 
+// UVC cameras send Motion JPEG without Huffman tables; the file keeps the frames as they came.
+TEST(AviCameraJpeg, FramesWithoutHuffmanTablesPlayBack)
+{
+    TempFolder folder;
+    const std::string path = folder.file("uvc.avi");
+    const auto pixels = makeFrame(160, 120, 5, false);
+    std::vector<std::uint8_t> jpeg = jpegOf(pixels, 160, 120);
+    int removed = 0;
+    for (std::size_t i = 2; i + 4 < jpeg.size();) {
+        if (jpeg[i] != 0xFF || jpeg[i + 1] == 0xDA)
+            break; // the scan starts: no more header segments
+        const std::size_t length = (std::size_t{jpeg[i + 2]} << 8) | jpeg[i + 3];
+        if (jpeg[i + 1] == 0xC4) {
+            jpeg.erase(jpeg.begin() + static_cast<std::ptrdiff_t>(i),
+                       jpeg.begin() + static_cast<std::ptrdiff_t>(i + 2 + length));
+            ++removed;
+        } else {
+            i += 2 + length;
+        }
+    }
+    ASSERT_GT(removed, 0);
+    AviWriter writer;
+    ASSERT_TRUE(writer.open(path, {160, 120, 10, VideoCodec::MotionJpeg}));
+    ASSERT_EQ(writer.writeJpegFrame(jpeg, 0), FrameResult::Written) << writer.lastError();
+    ASSERT_TRUE(writer.close());
+    auto reader = AviReader::open(path);
+    ASSERT_TRUE(reader);
+    VideoFrame frame;
+    ASSERT_EQ(reader->readFrame(0, frame), ReadResult::Ok) << reader->lastError();
+    EXPECT_TRUE(bandsMatch(frame, 5, 6));
+}
+
 class AviTiming : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder_.valid()); }
