@@ -1,7 +1,7 @@
 #pragma once
-// Taking the size the driver delivers as the picture size, and moving the caption and watermark
-// placements with it. Serves TFormGhost::UpdateCaptureSize (src/capture/form_ghost_capture.cpp),
-// which writes the results into the option items and spin editors.
+// Taking the size the driver delivers as the picture size. Serves TFormGhost::UpdateCaptureSize
+// (src/capture/form_ghost_capture.cpp), which writes the size into "Video Window Size" and moves
+// the kept placements with it (caption_options.h).
 #include "platform/capture/capture_window.h"
 
 #include <string>
@@ -10,23 +10,6 @@ namespace vq::capture {
 
 /// "352 x 288".
 std::string videoSizeText(int width, int height);
-
-/// The six placements, kept in float so that repeated size changes do not drift.
-struct Placements {
-    float textX = 0, textY = 0, timeX = 0, timeY = 0, pictureX = 0, pictureY = 0;
-    bool operator==(const Placements &) const = default;
-};
-
-inline constexpr float kPlacementLimit = 1000000.0f;
-
-/// value × new / old in extended precision, stored as float and kept within ±1,000,000. The
-/// factor is 1 when either size is not positive.
-float rescalePlacement(float value, int oldSize, int newSize);
-/// The integer shown for a placement: clamped, then truncated toward zero.
-int placementValue(float value);
-/// Horizontal placements follow the width, vertical ones the height.
-Placements rescalePlacements(const Placements &placements, int oldWidth, int oldHeight, int newWidth,
-                             int newHeight);
 
 struct CaptureSize {
     bool statusRead = false;

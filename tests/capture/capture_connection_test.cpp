@@ -245,31 +245,23 @@ TEST_F(Connection, CallbacksActOnlyWhileUserDataIsSet)
     removeCaptureCallbacks(nullptr);
 }
 
-TEST_F(Connection, StickyDriverSizeMovesThePlacements)
+TEST_F(Connection, StickyDriverSizeIsReadBack)
 {
     SyntheticConfig c = named("Cam A", "a:1");
     c.stickySize = SyntheticSize{400, 300};
     addCamera(c);
-    Placements placements{30, 5, 190, 5, 0, 0};
-    int videoWidth = 320, videoHeight = 240;
-    std::string sizeText;
+    CaptureSize size;
     ConnectHooks hooks;
-    hooks.updateCaptureSize = [&] {
-        const CaptureSize size = readCaptureSize(connection().window());
-        ASSERT_TRUE(size.statusRead);
-        placements = rescalePlacements(placements, videoWidth, videoHeight, size.width, size.height);
-        videoWidth = size.width;
-        videoHeight = size.height;
-        sizeText = videoSizeText(size.width, size.height);
-    };
-    ASSERT_EQ(connection().connect(request(1, "Cam A a:1"), hooks).result, Result::Connected);
-    EXPECT_EQ(sizeText, "400 x 300");
-    EXPECT_EQ(placementValue(placements.textX), 37);
-    EXPECT_EQ(placementValue(placements.textY), 6);
-    EXPECT_EQ(placementValue(placements.timeX), 237);
-    EXPECT_EQ(placementValue(placements.timeY), 6);
-    EXPECT_EQ(placementValue(placements.pictureX), 0);
-    EXPECT_EQ(placementValue(placements.pictureY), 0);
+    hooks.updateCaptureSize = [&] { size = readCaptureSize(connection().window()); };
+    ConnectRequest r = request(1, "Cam A a:1");
+    r.videoWidth = 320;
+    r.videoHeight = 240;
+    ASSERT_EQ(connection().connect(r, hooks).result, Result::Connected);
+    ASSERT_TRUE(size.statusRead);
+    EXPECT_EQ(videoSizeText(size.width, size.height), "400 x 300") << "the driver kept its own size";
+    EXPECT_FALSE(connection().window()->overlayOn());
+    EXPECT_FALSE(connection().window()->previewOn());
+    EXPECT_FALSE(readCaptureSize(nullptr).statusRead);
 }
 
 TEST_F(Connection, GrabbedFramesReachTheFrameBitmap)
@@ -297,21 +289,6 @@ TEST_F(Connection, GrabbedFramesReachTheFrameBitmap)
     EXPECT_EQ(path.frameBitmap().width, 320);
     EXPECT_EQ(path.frameBitmap().height, 240);
     EXPECT_EQ(path.videoFormat().biBitCount, 24);
-}
-
-TEST(CaptureSize, RescaleKeepsFractionsAndBounds)
-{
-    EXPECT_EQ(videoSizeText(352, 288), "352 x 288");
-    float x = 30;
-    x = rescalePlacement(x, 320, 176);
-    EXPECT_EQ(placementValue(x), 16);
-    x = rescalePlacement(x, 176, 320);
-    EXPECT_EQ(placementValue(x), 30) << "the float keeps the fraction";
-    EXPECT_EQ(rescalePlacement(30, 0, 640), 30.0f) << "old size 0: factor 1";
-    EXPECT_EQ(rescalePlacement(30, 320, 0), 30.0f);
-    EXPECT_EQ(placementValue(rescalePlacement(900000, 1, 8192)), 1000000);
-    EXPECT_EQ(placementValue(-7.9f), -7) << "truncated toward zero";
-    EXPECT_EQ(readCaptureSize(nullptr).statusRead, false);
 }
 
 } // namespace

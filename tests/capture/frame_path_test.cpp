@@ -1,11 +1,16 @@
 // The frame file and the per-frame decision between copying and decoding.
 #include "capture/frame_format.h"
 #include "capture/frame_path.h"
+#include "platform/capture/capture_window.h"
 #include "platform/capture/synthetic_camera.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace vq::capture {
 namespace {
@@ -212,6 +217,72 @@ TEST_F(FramePathTest, StreamMailboxKeepsTheNewestAndPostsOnce)
     EXPECT_FALSE(path.takeStreamFrame());
     EXPECT_FALSE(path.acceptStreamFrame(frameOf(formatOf(kFourccBgr24, 32, 16, 1), 12)).post)
         << "a frame of the old serial";
+}
+
+} // namespace
+} // namespace vq::capture
+
+namespace vq::capture {
+namespace {
+
+// Streamed frames cross from the capture thread to the main thread through the mailbox; every
+// frame the main thread takes is one whole frame, never parts of two.
+TEST(FramePathStream, FramesTakenOnTheMainThreadAreNeverTorn)
+{
+    auto clock = std::make_shared<SteadyClock>();
+    CaptureSystem system;
+    auto backend = std::make_shared<SyntheticBackend>(clock);
+    SyntheticConfig config;
+    config.motion = SyntheticMotion::AllChanged;
+    config.sizes = {{64, 48}};
+    config.initialSize = {64, 48};
+    config.usPerFrame = 1000;
+    backend->addCamera(std::make_shared<SyntheticCamera>(config));
+    system.addBackend(backend);
+    const auto drivers = system.drivers();
+    auto window = system.createWindow(64, 48);
+    ASSERT_TRUE(window->driverConnect(drivers.front()));
+    Format format;
+    ASSERT_TRUE(window->getVideoFormat(format));
+    FramePath path;
+    ASSERT_TRUE(path.setup(format).ready);
+
+    std::mutex queueMutex;
+    std::vector<std::function<void()>> queue;  // stands in for queued calls to the main thread
+    int posts = 0;
+    window->setVideoStreamCallback([&](const FrameHeader &frame) {
+        if (path.acceptStreamFrame(frame).post) {
+            std::lock_guard lock(queueMutex);
+            ++posts;
+            queue.emplace_back([&] {
+                if (!path.takeStreamFrame())
+                    return;
+                const FrameBitmap24 &bitmap = path.frameBitmap();
+                const std::vector<std::uint8_t> base = renderSyntheticBgr(config, 64, 48, 0);
+                const std::uint8_t shift = static_cast<std::uint8_t>(bitmap.topRow(0)[0] - base[0]);
+                for (int y = 0; y < 48; ++y)
+                    for (int x = 0; x < 64 * 3; ++x)
+                        ASSERT_EQ(bitmap.topRow(y)[x], static_cast<std::uint8_t>(base[y * 64 * 3 + x] + shift));
+            });
+        }
+    });
+    ASSERT_TRUE(window->sequenceNoFile());
+    int taken = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (taken < 50 && std::chrono::steady_clock::now() < end) {
+        std::vector<std::function<void()>> calls;
+        {
+            std::lock_guard lock(queueMutex);
+            calls.swap(queue);
+        }
+        for (auto &call : calls) {
+            call();
+            ++taken;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    window->stop();
+    EXPECT_GE(taken, 50);
 }
 
 } // namespace
