@@ -386,46 +386,57 @@ bool TwwDataInspector::registerItemChanged(const QString &tagString, vq::shell::
     return true;
 }
 
-bool TwwDataInspector::registerEditorChanged(const QString &tagString,
-                                             vq::shell::EditorChangedHandler handler)
+bool TwwDataInspector::bind(EditorHandlers &handlers, const QString &tagString,
+                            vq::shell::EditorChangedHandler handler)
 {
     assertOwnerThread();
     TwwInspectorItem *item = FindItemByTagString(tagString);
     if (!item)
         return false;
     if (handler)
-        editorChanged_.insert(item, std::move(handler));
+        handlers.insert(item, std::move(handler));
     else
-        editorChanged_.remove(item);
+        handlers.remove(item);
     return true;
+}
+
+bool TwwDataInspector::run(const EditorHandlers &handlers, const QString &tagString)
+{
+    assertOwnerThread();
+    TwwInspectorItem *item = FindItemByTagString(tagString);
+    if (!item)
+        return false;
+    const auto it = handlers.constFind(item);
+    if (it == handlers.cend())
+        return false;
+    const vq::shell::EditorChangedHandler handler = it.value();  // the handler may re-register
+    handler(*this, *item);
+    return true;
+}
+
+bool TwwDataInspector::registerEditorChanged(const QString &tagString, vq::shell::EditorChangedHandler handler)
+{
+    return bind(editorChanged_, tagString, std::move(handler));
 }
 
 bool TwwDataInspector::registerCustomDlg(const QString &tagString, vq::shell::EditorChangedHandler handler)
 {
-    assertOwnerThread();
-    TwwInspectorItem *item = FindItemByTagString(tagString);
-    if (!item)
-        return false;
-    if (handler)
-        customDlg_.insert(item, std::move(handler));
-    else
-        customDlg_.remove(item);
-    return true;
+    return bind(customDlg_, tagString, std::move(handler));
 }
 
-bool TwwDataInspector::callCustomDlg(const QString &tagString)
+bool TwwDataInspector::registerDropDown(const QString &tagString, vq::shell::EditorChangedHandler handler)
 {
-    assertOwnerThread();
-    TwwInspectorItem *item = FindItemByTagString(tagString);
-    if (!item)
-        return false;
-    const auto it = customDlg_.constFind(item);
-    if (it == customDlg_.cend())
-        return false;
-    const vq::shell::EditorChangedHandler handler = it.value();
-    handler(*this, *item);
-    return true;
+    return bind(dropDown_, tagString, std::move(handler));
 }
+
+bool TwwDataInspector::registerCloseUp(const QString &tagString, vq::shell::EditorChangedHandler handler)
+{
+    return bind(closeUp_, tagString, std::move(handler));
+}
+
+bool TwwDataInspector::callCustomDlg(const QString &tagString) { return run(customDlg_, tagString); }
+bool TwwDataInspector::callDropDown(const QString &tagString) { return run(dropDown_, tagString); }
+bool TwwDataInspector::callCloseUp(const QString &tagString) { return run(closeUp_, tagString); }
 
 bool TwwDataInspector::hasItemChanged(const QString &tagString) const
 {

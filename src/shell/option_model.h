@@ -255,6 +255,12 @@ public:
     /// The "..." button of a chooser row: opens the program's chooser for the item.
     bool registerCustomDlg(const QString &tagString, vq::shell::EditorChangedHandler handler);
     bool callCustomDlg(const QString &tagString);
+    /// A combo editor's list is about to drop down (the handler may refill its entries), and
+    /// its list has closed again, after any pick has been committed.
+    bool registerDropDown(const QString &tagString, vq::shell::EditorChangedHandler handler);
+    bool registerCloseUp(const QString &tagString, vq::shell::EditorChangedHandler handler);
+    bool callDropDown(const QString &tagString);
+    bool callCloseUp(const QString &tagString);
     bool hasItemChanged(const QString &tagString) const;
     bool hasEditorChanged(const QString &tagString) const;
     /// Runs the item-changed handler of the item with this TagString. False when none.
@@ -294,6 +300,11 @@ private:
     QHash<TwwInspectorItem *, vq::shell::ItemChangedHandler> itemChanged_;
     QHash<TwwInspectorItem *, vq::shell::EditorChangedHandler> editorChanged_;
     QHash<TwwInspectorItem *, vq::shell::EditorChangedHandler> customDlg_;
+    QHash<TwwInspectorItem *, vq::shell::EditorChangedHandler> dropDown_;
+    QHash<TwwInspectorItem *, vq::shell::EditorChangedHandler> closeUp_;
+    using EditorHandlers = QHash<TwwInspectorItem *, vq::shell::EditorChangedHandler>;
+    bool bind(EditorHandlers &handlers, const QString &tagString, vq::shell::EditorChangedHandler handler);
+    bool run(const EditorHandlers &handlers, const QString &tagString);
     vq::shell::ItemChangedHandler tableItemChanged_;
     vq::shell::InspectorView *view_ = nullptr;
     int suspendCount_ = 0;

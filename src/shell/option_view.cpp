@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <climits>
+#include <functional>
 #include <cmath>
 
 namespace vq::shell {
@@ -50,6 +51,28 @@ public:
     }
     QLineEdit *edit;
     QToolButton *button;
+};
+
+// A combo that tells the table when its list drops down and when it has closed.
+class OptionCombo : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> dropping;
+    std::function<void()> closed;
+
+    void showPopup() override
+    {
+        if (dropping)
+            dropping();
+        QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (closed)
+            closed();
+    }
 };
 
 QIcon swatch(std::uint32_t colour)
@@ -145,8 +168,28 @@ QWidget *OptionDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     case EditorKind::Pick:
     case EditorKind::Combo:
     case EditorKind::Colour: {
-        auto *combo = new QComboBox(parent);
+        auto *combo = new OptionCombo(parent);
         const EditorKind kind = item->editorKind();
+        combo->dropping = [combo, item] {
+            item->table().callDropDown(item->TagString());
+            const QSignalBlocker blocker(combo);
+            const QString text = combo->currentText();
+            if (item->editorKind() == EditorKind::Combo)
+                setEntries(combo, item->comboItems());
+            else if (item->editorKind() == EditorKind::Pick)
+                setEntries(combo, item->PickList().items);
+            combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
+        };
+        // After the list has closed, once a pick made in it has been committed.
+        combo->closed = [view = QPointer<OptionTreeView>(&view_), tag = item->TagString()] {
+            QMetaObject::invokeMethod(
+                view.data(),
+                [view, tag] {
+                    if (view && view->table())
+                        view->table()->callCloseUp(tag);
+                },
+                Qt::QueuedConnection);
+        };
         const bool typing = kind == EditorKind::Pick ? item->PickList().style == PickStyle::Simple
                                                      : kind == EditorKind::Combo && !state.readOnly;
         combo->setEditable(typing);

@@ -274,6 +274,34 @@ TEST_F(OptionView, AChooserButtonRunsTheProgramsChooserWithoutAnEvent)
     EXPECT_TRUE(events.isEmpty());
 }
 
+// Catches: a close-up handler that runs before the pick is stored, so it connects the old
+// choice; and a list that is not refilled when it drops down.
+TEST_F(OptionView, ACombosListIsRefilledOnDropDownAndCloseUpSeesThePick)
+{
+    const QString tag = QStringLiteral("Picture Server IP Addresses");
+    options->registerDropDown(tag, [](TwwDataInspector &, TwwInspectorItem &i) {
+        i.setComboItems({QStringLiteral("Default"), QStringLiteral("10.0.0.5")});
+    });
+    QStringList closeUps;
+    options->registerCloseUp(tag, [&](TwwDataInspector &, TwwInspectorItem &i) {
+        closeUps << i.EditText() + u' ' + QString::number(i.comboIndex());
+    });
+    TwwInspectorItem *item = reveal(*options, "Picture Server IP Addresses");
+    auto *combo = qobject_cast<QComboBox *>(optionsView.openEditor(*item));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 1);
+    combo->showPopup();
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), QLatin1String("Default"));
+    combo->hidePopup();
+    combo->setCurrentIndex(1);
+    QDeadlineTimer deadline(5000);
+    while (closeUps.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(closeUps.join(u',').toStdString(), "10.0.0.5 1");
+    EXPECT_EQ(events.join(u',').toStdString(), "Picture Server IP Addresses=10.0.0.5");
+}
+
 TEST_F(OptionView, HiddenRowsStayInTheModel)
 {
     TwwInspectorItem *misc = options->FindItemByTagString(QStringLiteral("Misc"));
