@@ -250,6 +250,8 @@ TEST(FramePathStream, FramesTakenOnTheMainThreadAreNeverTorn)
     std::mutex queueMutex;
     std::vector<std::function<void()>> queue;  // stands in for queued calls to the main thread
     int posts = 0;
+    int torn = 0;
+    const std::vector<std::uint8_t> base = renderSyntheticBgr(config, 64, 48, 0);
     window->setVideoStreamCallback([&](const FrameHeader &frame) {
         if (path.acceptStreamFrame(frame).post) {
             std::lock_guard lock(queueMutex);
@@ -258,14 +260,18 @@ TEST(FramePathStream, FramesTakenOnTheMainThreadAreNeverTorn)
                 if (!path.takeStreamFrame())
                     return;
                 const FrameBitmap24 &bitmap = path.frameBitmap();
-                const std::vector<std::uint8_t> base = renderSyntheticBgr(config, 64, 48, 0);
                 const std::uint8_t shift = static_cast<std::uint8_t>(bitmap.topRow(0)[0] - base[0]);
+                bool whole = true;
                 for (int y = 0; y < 48; ++y)
                     for (int x = 0; x < 64 * 3; ++x)
-                        ASSERT_EQ(bitmap.topRow(y)[x], static_cast<std::uint8_t>(base[y * 64 * 3 + x] + shift));
+                        whole &= bitmap.topRow(y)[x] == static_cast<std::uint8_t>(base[y * 64 * 3 + x] + shift);
+                torn += !whole;
             });
         }
     });
+    SequenceSetup setup;
+    setup.usPerFrame = 1000;  // keep every frame
+    ASSERT_TRUE(window->setSequenceSetup(setup));
     ASSERT_TRUE(window->sequenceNoFile());
     int taken = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -283,6 +289,7 @@ TEST(FramePathStream, FramesTakenOnTheMainThreadAreNeverTorn)
     }
     window->stop();
     EXPECT_GE(taken, 50);
+    EXPECT_EQ(torn, 0);
 }
 
 } // namespace
