@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -46,10 +47,62 @@ QImage ImagerWidget::workImage() const
     return toQImage(model_.workBitmap());
 }
 
+void ImagerWidget::setPicture(const QImage &image)
+{
+    TfcBitmap picture;
+    loadFromQImage(image, picture); // may throw InvalidImage; the imager then keeps its picture
+    picture.transparent = model_.transparent();
+    model_.setPicture(&picture);
+}
+
+void ImagerWidget::setFocusable(bool on)
+{
+    setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 void ImagerWidget::copyImageToClipboard() const
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setImage(workImage());
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QImage image = workImage();
+    if (clipboard && !image.isNull())
+        clipboard->setImage(image);
+}
+
+void ImagerWidget::pasteImageFromClipboard()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    const QImage image = clipboard->image();
+    if (image.isNull())
+        return;
+    try {
+        setPicture(image);
+    } catch (const InvalidImage &) {
+        // A picture past the size caps is not taken.
+    }
+}
+
+void ImagerWidget::cutImageToClipboard()
+{
+    if (model_.pictureEmpty())
+        return;
+    copyImageToClipboard();
+    model_.setPicture(nullptr);
+}
+
+void ImagerWidget::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    const int key = event->key();
+    if ((key == Qt::Key_C && mods == Qt::ControlModifier) || (key == Qt::Key_Insert && mods == Qt::ControlModifier))
+        copyImageToClipboard();
+    else if ((key == Qt::Key_V && mods == Qt::ControlModifier) || (key == Qt::Key_Insert && mods == Qt::ShiftModifier))
+        pasteImageFromClipboard();
+    else if ((key == Qt::Key_X && mods == Qt::ControlModifier) || (key == Qt::Key_Delete && mods == Qt::ShiftModifier))
+        cutImageToClipboard();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void ImagerWidget::invalidate(bool)

@@ -27,7 +27,16 @@ public:
 
     /// The work bitmap as a deep copy (clipboard, saving); null while empty.
     QImage workImage() const;
+    /// Sets the picture from any Qt image (alpha onto white); a null image clears it.
+    void setPicture(const QImage &image);
+
+    /// With focus on, the keys Ctrl+C / Ctrl+Insert copy the work bitmap, Ctrl+V / Shift+Insert
+    /// paste a picture and Ctrl+X / Shift+Delete cut it. None of the program's imagers uses it.
+    void setFocusable(bool on);
+    bool focusable() const { return focusPolicy() != Qt::NoFocus; }
     void copyImageToClipboard() const;
+    void pasteImageFromClipboard();
+    void cutImageToClipboard();
 
 Q_SIGNALS:
     void doubleClicked();
@@ -37,6 +46,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void invalidate(bool erase) override;

@@ -1,6 +1,8 @@
 #include "imaging/imager_model.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QPalette>
 #include <gtest/gtest.h>
 
@@ -329,6 +331,48 @@ TEST(ImagerWidgetGrab, ResizingTheWidgetRendersAControlSizedImage)
     widget.setControlGeometry(QRect(0, 0, 128, 96)); // hidden: no resize event yet
     EXPECT_EQ(widget.model().workBitmap().width(), 128);
     EXPECT_EQ(widget.workImage().size(), QSize(128, 96));
+}
+
+} // namespace
+
+namespace {
+
+void press(QWidget &w, int key, Qt::KeyboardModifiers mods)
+{
+    QKeyEvent event(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(&w, &event);
+}
+
+// Copy takes the processed picture; cut copies and then clears; paste takes any image.
+TEST(ImagerWidgetKeys, CopyCutPaste)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    ASSERT_NE(clipboard, nullptr);
+    ImagerWidget widget;
+    widget.setFocusable(true);
+    widget.model().setPreProcess(true);
+    widget.model().options().setInverted(true);
+    TfcBitmap pic;
+    setGray(pic, 3, 2, {0, 10, 20, 30, 40, 50});
+    widget.model().setPicture(&pic);
+
+    press(widget, Qt::Key_C, Qt::ControlModifier);
+    const QImage copied = clipboard->image();
+    if (copied.isNull())
+        GTEST_SKIP() << "no clipboard on this platform";
+    EXPECT_EQ(copied.size(), QSize(3, 2));
+    EXPECT_EQ(copied.pixelColor(1, 0), QColor(245, 245, 245)) << "the processed picture";
+
+    QImage other(4, 4, QImage::Format_RGB32);
+    other.fill(QColor(0, 0, 0));
+    clipboard->setImage(other);
+    press(widget, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(widget.model().picture().width(), 4);
+    EXPECT_EQ(widget.model().workBitmap().pixel(0, 0), (Pixel{255, 255, 255}));
+
+    press(widget, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_TRUE(widget.model().pictureEmpty());
+    EXPECT_EQ(clipboard->image().size(), QSize(4, 4));
 }
 
 } // namespace
