@@ -81,27 +81,35 @@ void bilinearOnto(const TfcBitmap &src, TfcBitmap &canvas, Rect r, bool masked)
     const std::int64_t xstep = ((sw - 1) * 32768) / dw;
     const std::int64_t ystep = ((sh - 1) * 32768) / dh;
     const Pixel key = src.pixel(0, 0);
+    // Per-column source offsets and fractions, the same for every row.
+    const std::size_t cols = static_cast<std::size_t>(xs.end - xs.begin);
+    std::vector<std::int32_t> off0(cols), off1(cols), frac(cols);
+    for (std::size_t k = 0; k < cols; ++k) {
+        const std::int64_t x = (xs.begin + static_cast<std::int64_t>(k)) * xstep;
+        const std::int64_t c = x >> 15;
+        off0[k] = static_cast<std::int32_t>(3 * c);
+        off1[k] = static_cast<std::int32_t>(3 * std::min(c + 1, sw - 1)); // a 1-wide source reads itself
+        frac[k] = static_cast<std::int32_t>(x & 0x7FFF);
+    }
     for (std::int64_t i = ys.begin; i < ys.end; ++i) {
         const std::int64_t y = i * ystep;
         const std::int64_t rowIndex = y >> 15;
         const std::uint8_t *row0 = src.row(static_cast<std::int32_t>(rowIndex));
         const std::uint8_t *row1 = src.row(static_cast<std::int32_t>(std::min(rowIndex + 1, sh - 1)));
-        const std::int64_t fy = y & 0x7FFF;
-        const std::int64_t wy0 = 0x8000 - fy, wy1 = fy;
+        const std::int32_t fy = static_cast<std::int32_t>(y & 0x7FFF);
+        const std::int32_t wy0 = 0x8000 - fy, wy1 = fy;
         std::uint8_t *d = canvas.writableRow(static_cast<std::int32_t>(r.top + i)) +
                           3 * (r.left + xs.begin);
-        for (std::int64_t j = xs.begin; j < xs.end; ++j, d += 3) {
-            const std::int64_t x = j * xstep;
-            const std::int64_t c = x >> 15;
-            const std::int64_t c1 = std::min(c + 1, sw - 1); // a 1-wide source reads itself
-            const std::int64_t fx = x & 0x7FFF;
-            const std::int64_t a1 = (fx * wy0) >> 15, a0 = wy0 - a1;
-            const std::int64_t b1 = (fx * wy1) >> 15, b0 = wy1 - b1;
+        for (std::size_t k = 0; k < cols; ++k, d += 3) {
+            // The four weights sum to 0x8000, so every sum stays below 2^23.
+            const std::int32_t fx = frac[k];
+            const std::int32_t a1 = (fx * wy0) >> 15, a0 = wy0 - a1;
+            const std::int32_t b1 = (fx * wy1) >> 15, b0 = wy1 - b1;
+            const std::uint8_t *p0 = row0 + off0[k], *p1 = row0 + off1[k];
+            const std::uint8_t *q0 = row1 + off0[k], *q1 = row1 + off1[k];
             std::uint8_t out[3];
-            for (int k = 0; k < 3; ++k)
-                out[k] = static_cast<std::uint8_t>(
-                    (row0[3 * c + k] * a0 + row0[3 * c1 + k] * a1 + row1[3 * c + k] * b0 +
-                     row1[3 * c1 + k] * b1) >> 15);
+            for (int ch = 0; ch < 3; ++ch)
+                out[ch] = static_cast<std::uint8_t>((p0[ch] * a0 + p1[ch] * a1 + q0[ch] * b0 + q1[ch] * b1) >> 15);
             if (!masked || !isKey(out, key))
                 put(d, out);
         }
