@@ -307,7 +307,23 @@ TwwInspectorItem *TwwDataInspector::addItem(TwwInspectorItem *parent, const vq::
         new TwwInspectorItem(*this, parent, static_cast<int>(siblings.size()), init)));
     TwwInspectorItem *item = storage_.back().get();
     siblings.push_back(item);
-    rebuildIndex();
+    // Built in depth-first order, the new item simply follows the last one; otherwise the order
+    // and the first-match index are made again.
+    bool appendsToOrder = !parent || order_.empty();
+    for (const TwwInspectorItem *p = order_.empty() ? nullptr : order_.back(); p && parent; p = p->parent_) {
+        if (p == parent) {
+            appendsToOrder = true;
+            break;
+        }
+    }
+    if (appendsToOrder) {
+        order_.push_back(item);
+        const QString key = vq::shell::lookupKey(item->tagString_);
+        if (!index_.contains(key))
+            index_.insert(key, item);
+    } else {
+        rebuildIndex();
+    }
     return item;
 }
 
