@@ -139,6 +139,9 @@ ConnectOutcome CaptureConnection::connect(const ConnectRequest &request, const C
         // preview, and the picture would freeze: treat it as a failed connect.
         window_->driverDisconnect();
         answered = false;
+        outcome.log = "Video driver capabilities could not be read";
+    } else if (!answered && !outcome.searched && drivers_.driver(request.comboIndex)) {
+        outcome.log = "Video driver connect failed";
     }
     if (!answered) {
         window_.reset();

@@ -67,6 +67,9 @@ struct ConnectOutcome {
     bool showCompression = false;
     Caps caps;
     int previewRateMs = 0;
+    /// Why a chosen driver did not connect, for the error history log; empty otherwise (also
+    /// for "no driver" and for a first-run search that found no camera).
+    std::string log;
 };
 
 /// The steps of a connect that belong to the main window.

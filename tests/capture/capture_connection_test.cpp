@@ -157,6 +157,18 @@ TEST_F(Connection, UnreadableCapabilitiesAreAFailedConnect)
     EXPECT_FALSE(connection().connected());
     EXPECT_EQ(connection().window(), nullptr);
     EXPECT_TRUE(steps.empty()) << "no format, no callbacks";
+    EXPECT_EQ(out.log, "Video driver capabilities could not be read");
+}
+
+TEST_F(Connection, OnlyAChosenDriverThatFailsIsLogged)
+{
+    SyntheticConfig c = named("Cam A", "a:1");
+    c.failConnect = true;
+    addCamera(c);
+    EXPECT_EQ(connection().connect(request(1, "Cam A a:1"), {}).log, "Video driver connect failed");
+    EXPECT_EQ(connection().connect(request(-1, ""), {}).log, "") << "a search that finds nothing";
+    EXPECT_EQ(connection().connect(request(-1, "Gone usb-1"), {}).log, "") << "a stored camera that is gone";
+    EXPECT_EQ(connection().connect(request(0, "no driver"), {}).log, "");
 }
 
 struct CapsCase {

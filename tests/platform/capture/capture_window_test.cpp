@@ -363,3 +363,80 @@ TEST(SyntheticFrames, ExactMotionModes)
 
 } // namespace
 } // namespace vq::capture
+
+namespace vq::capture {
+namespace {
+
+class SyntheticHost final : public DialogHost {
+public:
+    bool videoFormat(const std::vector<FormatChoice> &choices, const Format &, FormatChoice &chosen) override
+    {
+        offered = choices.size();
+        chosen = wanted;
+        return accept;
+    }
+    bool videoSource(const std::vector<Control> &controls,
+                     const std::function<bool(std::uint32_t, int)> &apply) override
+    {
+        for (const Control &c : controls)
+            if (c.name == "Pattern")
+                patternSet = apply(c.id, static_cast<int>(SyntheticPattern::Checkerboard));
+        return true;
+    }
+    bool videoDisplay() override
+    {
+        ++displays;
+        return true;
+    }
+    bool videoCompression(CompressionSettings &settings) override
+    {
+        settings = {RecordingCodec::Uncompressed24, 250};
+        return true;
+    }
+
+    FormatChoice wanted;
+    bool accept = true;
+    std::size_t offered = 0;
+    bool patternSet = false;
+    int displays = 0;
+};
+
+TEST_F(SyntheticWindow, DriverDialogsChangeFormatControlsAndCompression)
+{
+    auto host = std::make_shared<SyntheticHost>();
+    EXPECT_FALSE(connect() && window->dlgVideoFormat()) << "no dialog host";
+    system->setDialogHost(host);
+    Format format;
+
+    host->wanted = {kFourccYuy2, 640, 480, 33333};
+    host->accept = false;
+    ASSERT_TRUE(window->dlgVideoFormat());
+    ASSERT_TRUE(window->getVideoFormat(format));
+    EXPECT_EQ(format.width, 320) << "a cancelled dialog changes nothing";
+
+    host->accept = true;
+    ASSERT_TRUE(window->dlgVideoFormat());
+    EXPECT_EQ(host->offered, 6u * 7u);
+    ASSERT_TRUE(window->getVideoFormat(format));
+    EXPECT_EQ(format.fourcc, kFourccYuy2);
+    EXPECT_EQ(format.width, 640);
+
+    host->wanted = {kFourccH264, 320, 240, 33333};
+    ASSERT_TRUE(window->dlgVideoFormat());
+    ASSERT_TRUE(window->getVideoFormat(format));
+    EXPECT_EQ(format.fourcc, kFourccYuy2) << "a choice that was not offered is ignored";
+
+    ASSERT_TRUE(window->dlgVideoSource());
+    EXPECT_TRUE(host->patternSet);
+    EXPECT_EQ(camera->config().pattern, SyntheticPattern::Checkerboard);
+
+    EXPECT_TRUE(window->dlgVideoDisplay());
+    EXPECT_EQ(host->displays, 1);
+
+    ASSERT_TRUE(window->dlgVideoCompression());
+    EXPECT_EQ(system->compression.codec, RecordingCodec::Uncompressed24);
+    EXPECT_EQ(system->compression.jpegQuality, 100) << "quality kept within 1..100";
+}
+
+} // namespace
+} // namespace vq::capture
