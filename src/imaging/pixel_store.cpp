@@ -192,7 +192,7 @@ void TfcBitmap::stretchToSize(std::int32_t w, std::int32_t h)
     suppressChange = true;
     resizeBlank(w, h);
     if (!isBlank() && !copy.isBlank())
-        drawInto(copy, *this, Rect{0, 0, w, h}, false);
+        drawInto(copy, *this, Rect{0, 0, w, h});
     suppressChange = suppressed;
     notifyChange();
 }
