@@ -2,9 +2,14 @@
 
 #include "publishing/publishing_texts.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QMetaObject>
+#include <system_error>
+
+#include <QSocketNotifier>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 namespace vq::publishing {
 
@@ -40,7 +45,7 @@ private:
     void post(F &&call)
     {
         if (queued_)
-            QMetaObject::invokeMethod(owner_, std::forward<F>(call), Qt::QueuedConnection);
+            owner_->post(std::forward<F>(call));
         else
             call();
     }
@@ -55,6 +60,11 @@ FtpPublisher::FtpPublisher(const imaging::OutputPictureStore &pictures, FtpHooks
     : QObject(parent), pictures_(pictures), hooks_(std::move(hooks)), clock_(std::move(clock)),
       clientFactory_(std::move(clientFactory))
 {
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0)
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+    wake_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
+    connect(wake_, &QSocketNotifier::activated, this, [this] { deliver(); });
 }
 
 FtpPublisher::~FtpPublisher()
@@ -63,6 +73,31 @@ FtpPublisher::~FtpPublisher()
         token_.cancel();
         worker_.join();
     }
+    delete wake_;
+    ::close(wakeFd_);
+}
+
+void FtpPublisher::post(std::function<void()> call)
+{
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back(std::move(call));
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
+}
+
+void FtpPublisher::deliver()
+{
+    std::uint64_t count;
+    [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
+    std::deque<std::function<void()>> calls;
+    {
+        std::lock_guard lock(queueMutex_);
+        calls.swap(queue_);
+    }
+    for (auto &call : calls)
+        call();
 }
 
 ftp::Client &FtpPublisher::client()
@@ -83,7 +118,9 @@ void FtpPublisher::start(const FtpSettings &settings, const FtpStepState &state)
             hooks_.log(QString::fromLatin1(text));
         end(result);
     };
-    if (running() || shuttingDown_)
+    if (shuttingDown_)
+        return;
+    if (running())
         return end(UploadResult::Skipped);
     if (!settings.enabled || !(settings.intervalOn || state.captureNow))
         return end(UploadResult::Skipped);
@@ -121,7 +158,7 @@ void FtpPublisher::start(const FtpSettings &settings, const FtpStepState &state)
     worker_ = std::thread([this, &ftpClient, job = std::move(job)] {
         QueuedReports reports(this, true);
         const UploadResult result = runUpload(ftpClient, job, reports);
-        QMetaObject::invokeMethod(this, [this, result] { complete(result); }, Qt::QueuedConnection);
+        post([this, result] { complete(result); });
     });
 }
 
@@ -140,7 +177,7 @@ void FtpPublisher::shutdown()
     if (worker_.joinable())
         worker_.join();
     // The cancelled step's own reports still arrive; its tick end does not.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    deliver();
     token_.reset();
     if (!client_ || !client_->connected())
         return;

@@ -11,9 +11,13 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
+
+class QSocketNotifier;
 
 namespace vq::publishing {
 
@@ -27,7 +31,8 @@ struct FtpHooks {
     std::function<void()> captureNowServed;       // clear the capture-now flag
     std::function<void()> switchOffPictureServer; // after a failed login
     /// The step has ended (the tick's end: clear the busy flag, restore the interval, re-arm).
-    /// Called exactly once per start(), except for a step cancelled by shutdown().
+    /// Called exactly once per start(), except for a step cancelled by shutdown() and for any
+    /// start() after it.
     std::function<void(UploadResult)> finished;
 };
 
@@ -37,6 +42,15 @@ struct FtpStepState {
     bool minimized = false;
 };
 
+/// How the tick handler drives it:
+///
+///     if (FtpBusy) return;
+///     TimerFTP off; FtpBusy = true; button yellow;
+///     publisher.start(readFtpSettings(options), {FtpCaptureNow, Minimized});
+///     // hooks.finished: FtpBusy = false; FtpCaptureNow = false; restore a 1 ms interval;
+///     //                 re-arm TimerFTP and colour the button from "EnableFTP".
+///
+/// The option texts are read once, when the step starts.
 class FtpPublisher : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +68,8 @@ public:
     void start(const FtpSettings &settings, const FtpStepState &state);
     /// Main thread. A network half is running.
     bool running() const { return worker_.joinable(); }
+    /// Main thread. A data transfer is open (false before the first step).
+    bool transferring() const { return client_ && client_->transferring(); }
 
     /// Main thread. Cancels a running step and waits for it, delivers its remaining reports
     /// without calling `finished`, then aborts a transfer left open and quits (0.5 s per reply).
@@ -69,6 +85,10 @@ private:
 
     void complete(UploadResult result);
     ftp::Client &client();
+    /// Worker thread: queues a call for the main thread.
+    void post(std::function<void()> call);
+    /// Main thread: runs the queued calls in order.
+    void deliver();
 
     const imaging::OutputPictureStore &pictures_;
     FtpHooks hooks_;
@@ -80,6 +100,11 @@ private:
     std::thread worker_;
     Execution execution_ = Execution::WorkerThread;
     bool shuttingDown_ = false;
+    // Reports cross threads through this queue; an eventfd wakes the main thread for it.
+    std::mutex queueMutex_;
+    std::deque<std::function<void()>> queue_;
+    int wakeFd_ = -1;
+    QSocketNotifier *wake_ = nullptr;
 };
 
 } // namespace vq::publishing

@@ -246,6 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A real file-size limit (EFBIG) in a child process, where it cannot affect other tests.
 TEST_F(LocalSaving, FileSizeLimitLosesNothing)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "fork() in a threaded process is not supported under ThreadSanitizer";
+#endif
     settings.saveLast = "3";
     settings.jpeg = false;
     for (int n = 1; n <= 2; ++n)
