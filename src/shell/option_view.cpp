@@ -3,6 +3,8 @@
 #include "shell/convert.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QStatusTipEvent>
 #include <QFontComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -549,6 +551,22 @@ void OptionTreeView::closeCurrentEditor(bool commit)
     if (commit)
         commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void OptionTreeView::showHint(const QString &hint)
+{
+    if (hint == statusTip())
+        return;
+    setStatusTip(hint);
+    QStatusTipEvent tip(hint);
+    QCoreApplication::sendEvent(this, &tip);
+}
+
+void OptionTreeView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    Q_EMIT mouseMoved(at.x(), at.y());
+    QTreeView::mouseMoveEvent(event);
 }
 
 void OptionTreeView::textChanged(TwwInspectorItem &item)

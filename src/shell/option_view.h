@@ -83,6 +83,19 @@ public:
     /// Closes the open editor, keeping (commit) or dropping what was typed.
     void closeCurrentEditor(bool commit);
 
+    /// The table's hint: kept as its status tip and sent up to the window when it changes,
+    /// also while the mouse rests on the table.
+    void showHint(const QString &hint);
+
+Q_SIGNALS:
+    /// The mouse moved over the rows, at a viewport point (as ItemAtPoint takes it).
+    void mouseMoved(int x, int y);
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+public:
+
     // InspectorView
     bool isShowing() const override { return isVisible(); }
     void textChanged(TwwInspectorItem &item) override;

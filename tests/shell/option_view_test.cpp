@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -344,6 +345,48 @@ TEST_F(OptionView, ItemAtPointGivesTheRowUnderIt)
     EXPECT_EQ(options->ItemAtPoint(rect.center().x(), rect.center().y()), item);
     EXPECT_EQ(options->ItemAtPoint(5, 5000), nullptr);
     EXPECT_EQ(rect.height(), 20);
+}
+
+// Records the status tips that reach the table's parent.
+class TipCatcher : public QWidget
+{
+public:
+    QStringList tips;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::StatusTip) {
+            tips << static_cast<QStatusTipEvent *>(e)->tip();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+TEST(OptionViewHints, MouseMovesAndHintsReachTheWindow)
+{
+    auto table = vq::forms::makeInspectorOptions();
+    TipCatcher window;
+    auto *view = new OptionTreeView(*table, vq::shell::kInspectorOptionsLook, &window);
+    window.resize(300, 400);
+    view->resize(300, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QStringList moves;
+    QObject::connect(view, &OptionTreeView::mouseMoved, [&](int x, int y) {
+        if (const TwwInspectorItem *item = table->ItemAtPoint(x, y))
+            moves << item->TagString();
+    });
+    const QRect second = view->visualRect(view->indexOf(*table->topLevelItem(1)));
+    QTest::mouseMove(view->viewport(), second.center());
+    EXPECT_EQ(moves.value(0), QLatin1String("Preferences"));
+
+    view->showHint(QStringLiteral("Balance"));
+    view->showHint(QStringLiteral("Balance"));  // unchanged: not sent again
+    view->showHint(QString());
+    EXPECT_EQ(window.tips, (QStringList{"Balance", ""}));
 }
 
 TEST_F(OptionView, SuspendedRedrawStopsDrawingUntilTheLastResume)
