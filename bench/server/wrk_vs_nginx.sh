@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# wrk against the picture server's /vq.jpg and against nginx serving the same JPEG bytes, in one run.
+# Usage: bench/server/wrk_vs_nginx.sh BUILD_DIR [WIDTH HEIGHT]
+#   BUILD_DIR configured with -DVQ_BUILD_BENCH=ON and the target vq_server_bench_host built.
+# Loopback only. Prints requests/s and latency percentiles of both and their ratio.
+set -euo pipefail
+build=${1:?build folder}
+width=${2:-640}
+height=${3:-480}
+host="$build/bin/vq_server_bench_host"
+duration=${VQ_BENCH_SECONDS:-4}
+nginx_workers=${VQ_BENCH_NGINX_WORKERS:-4}
+for tool in wrk nginx curl; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)"; exit 1; }
+done
+[ -x "$host" ] || { echo "missing $host"; exit 1; }
+
+work=$(mktemp -d)
+chmod 755 "$work"
+pids=()
+cleanup() {
+  exec 3>&- 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+  /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+wait_port() {
+  for _ in $(seq 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$1/" && return 0
+    sleep 0.05
+  done
+  echo "nothing listens on $1"; exit 1
+}
+
+# Starts the program's server; FPS 0 freezes the picture. Its stdin is a pipe we keep open.
+start_host() {
+  local port=$1 fps=$2
+  rm -f "$work/ctl"
+  mkfifo "$work/ctl"
+  "$host" "$port" "$width" "$height" "$fps" 600 <"$work/ctl" >"$work/host.out" 2>"$work/host.err" &
+  host_pid=$!
+  pids+=("$host_pid")
+  exec 3>"$work/ctl"
+  wait_port "$port"
+}
+
+stop_host() {
+  exec 3>&-
+  wait "$host_pid" 2>/dev/null || true
+  composer=$(grep -o '[0-9.]*$' "$work/host.err" || true)
+}
+
+start_nginx() {
+  local port=$1
+  mkdir -p "$work/www" "$work/tmp" "$work/logs"
+  chmod -R a+rX "$work/www"
+  cat >"$work/nginx.conf" <<CONF
+worker_processes $nginx_workers;
+daemon off;
+pid $work/nginx.pid;
+error_log $work/logs/error.log;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  client_body_temp_path $work/tmp/body;
+  proxy_temp_path $work/tmp/proxy;
+  fastcgi_temp_path $work/tmp/fastcgi;
+  uwsgi_temp_path $work/tmp/uwsgi;
+  scgi_temp_path $work/tmp/scgi;
+  keepalive_requests 100000000;
+  keepalive_timeout 60;
+  sendfile on;
+  types { image/jpeg jpg; }
+  server { listen 127.0.0.1:$port; root $work/www; }
+}
+CONF
+  nginx -p "$work" -c "$work/nginx.conf" -e "$work/logs/error.log" 3>&- &
+  pids+=("$!")
+  wait_port "$port"
+}
+
+# One wrk run: prints "rps p50 p90 p99".
+run_wrk() {
+  local url=$1 connections=$2; shift 2
+  local threads=$(( connections < 4 ? connections : 4 ))
+  wrk -t"$threads" -c"$connections" -d"${duration}s" --latency "$@" "$url" >"$work/wrk.out" 2>&1 || true
+  awk '
+    /Requests\/sec/ { rps = $2 }
+    /^ +50%/ { p50 = $2 } /^ +90%/ { p90 = $2 } /^ +99%/ { p99 = $2 }
+    END { printf "%s %s %s %s\n", rps ? rps : "0", p50 ? p50 : "-", p90 ? p90 : "-", p99 ? p99 : "-" }
+  ' "$work/wrk.out"
+}
+
+row() {
+  local label=$1 ours=$2 theirs=$3
+  read -r r1 a1 b1 c1 <<<"$ours"
+  read -r r2 a2 b2 c2 <<<"$theirs"
+  local ratio
+  ratio=$(awk -v a="$r1" -v b="$r2" 'BEGIN { printf (b > 0 ? "%.2f" : "-"), a / b }')
+  printf "%-22s %10s %9s %9s %9s | %10s %9s %9s %9s | %6s\n" "$label" "$r1" "$a1" "$b1" "$c1" "$r2" "$a2" "$b2" "$c2" "$ratio"
+}
+
+header() {
+  printf "\n%s\n" "$1"
+  printf "%-22s %10s %9s %9s %9s | %10s %9s %9s %9s | %6s\n" "" "vq req/s" "p50" "p90" "p99" "nginx" "p50" "p90" "p99" "ratio"
+}
+
+ours_port=$(free_port)
+nginx_port=$(free_port)
+
+start_host "$ours_port" 0
+mkdir -p "$work/www"
+curl -s -o "$work/www/vq.jpg" "http://127.0.0.1:$ours_port/vq.jpg"
+bytes=$(stat -c %s "$work/www/vq.jpg")
+start_nginx "$nginx_port"
+
+echo "picture ${width} x ${height}, ${bytes} JPEG bytes; nginx with $nginx_workers workers; ${duration} s per run; $(nproc) cores"
+header "frozen picture (both send the same bytes), keep-alive"
+for c in 1 64 256; do
+  row "c=$c" "$(run_wrk "http://127.0.0.1:$ours_port/vq.jpg" "$c")" \
+             "$(run_wrk "http://127.0.0.1:$nginx_port/vq.jpg" "$c")"
+done
+header "frozen picture, a new connection per request"
+row "c=8 close" "$(run_wrk "http://127.0.0.1:$ours_port/vq.jpg" 8 -H 'Connection: close')" \
+                "$(run_wrk "http://127.0.0.1:$nginx_port/vq.jpg" 8 -H 'Connection: close')"
+stop_host
+
+fps=${VQ_BENCH_FPS:-15}
+start_host "$ours_port" "$fps"
+header "live picture at $fps frames/s (nginx: the frozen file), keep-alive"
+for c in 1 64 256; do
+  row "c=$c" "$(run_wrk "http://127.0.0.1:$ours_port/vq.jpg" "$c")" \
+             "$(run_wrk "http://127.0.0.1:$nginx_port/vq.jpg" "$c")"
+done
+stop_host
+echo "composer frames per second during the live runs: ${composer:-?}"
