@@ -92,6 +92,13 @@ void removeCaptureCallbacks(CaptureWindow *window)
     window->setStatusCallback(nullptr);
 }
 
+std::optional<std::string> captureErrorMessage(int id, const std::string &text)
+{
+    if (id == 0)
+        return std::nullopt;
+    return std::to_string(id) + " " + text;
+}
+
 CaptureConnection::CaptureConnection(CaptureSystem &system, const DriverList &drivers, Sleeper sleeper)
     : system_(system), drivers_(drivers), sleeper_(std::move(sleeper))
 {

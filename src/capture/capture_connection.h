@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct CaptureHandlers {
 void installCaptureCallbacks(CaptureWindow *window, const CaptureHandlers &handlers);
 /// Clears the four callbacks in the same order; when it returns none of them runs any more.
 void removeCaptureCallbacks(CaptureWindow *window);
+
+/// The text a driver error is shown and logged with: the decimal id, one blank and the driver's
+/// text (shown as plain text). Nothing for id 0: the driver clears its error.
+std::optional<std::string> captureErrorMessage(int id, const std::string &text);
 
 /// What the window shows after a connect.
 struct ConnectOutcome {

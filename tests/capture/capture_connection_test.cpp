@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace vq::capture {
@@ -301,6 +302,46 @@ TEST_F(Connection, GrabbedFramesReachTheFrameBitmap)
     EXPECT_EQ(path.frameBitmap().width, 320);
     EXPECT_EQ(path.frameBitmap().height, 240);
     EXPECT_EQ(path.videoFormat().biBitCount, 24);
+}
+
+TEST(CaptureErrors, IdZeroShowsNothing)
+{
+    EXPECT_EQ(captureErrorMessage(0, "cleared"), std::nullopt);
+    EXPECT_EQ(captureErrorMessage(5, "a<b>"), "5 a<b>");
+    EXPECT_EQ(captureErrorMessage(kErrorDeviceLost, "Video device lost"), "1001 Video device lost");
+}
+
+// The program's own system: the test pattern camera only with VQ_SYNTHETIC_CAMERA set.
+TEST(ProgramCaptureSystem, FirstStartConnectsTheTestPatternCameraOnlyWhenAsked)
+{
+    const char *saved = std::getenv("VQ_SYNTHETIC_CAMERA");
+    const std::string keep = saved ? saved : "";
+    const auto firstStart = [] {
+        auto system = CaptureSystem::createDefault();
+        DriverList list;
+        list.fill(*system);
+        CaptureConnection connection(*system, list, [](int) {});
+        ConnectRequest request;
+        request.comboIndex = -1;
+        request.userData = &request;
+        return std::make_pair(list.entryCount(), connection.connect(request, {}));
+    };
+    ::unsetenv("VQ_SYNTHETIC_CAMERA");
+    const auto [plainEntries, plain] = firstStart();
+    if (plainEntries > 1)
+        GTEST_SKIP() << "a camera is attached to this machine";
+    EXPECT_EQ(plain.result, ConnectOutcome::Result::Failed) << "no camera: the idle picture";
+
+    ::setenv("VQ_SYNTHETIC_CAMERA", "1", 1);
+    const auto [entries, outcome] = firstStart();
+    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(outcome.result, ConnectOutcome::Result::Connected);
+    EXPECT_EQ(outcome.storedText, "Test Pattern Camera synthetic:0");
+    EXPECT_EQ(outcome.selectedEntry, 1);
+    if (saved)
+        ::setenv("VQ_SYNTHETIC_CAMERA", keep.c_str(), 1);
+    else
+        ::unsetenv("VQ_SYNTHETIC_CAMERA");
 }
 
 } // namespace

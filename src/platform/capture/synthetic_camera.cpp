@@ -445,6 +445,9 @@ public:
     void stopStream() override
     {
         stop_ = true;
+        // Asked from a stream callback: the loop ends after this frame.
+        if (captureThread_.load() == std::this_thread::get_id())
+            return;
         if (thread_.joinable())
             thread_.join();
     }
@@ -496,6 +499,7 @@ private:
 
     void streamLoop(StreamSink *sink)
     {
+        captureThread_ = std::this_thread::get_id();
         const std::int64_t start = clock_->nowUs();
         for (std::uint64_t k = 0; !stop_; ++k) {
             const SyntheticConfig c = camera_->config();
@@ -512,6 +516,7 @@ private:
         sink->onStreamEnd();
         if (camera_->capturingNeverClears)
             stuck_ = true;
+        captureThread_ = std::thread::id();
         streaming_ = false;
     }
 
@@ -528,6 +533,7 @@ private:
     std::atomic<bool> streaming_{false};
     std::atomic<bool> stuck_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<std::thread::id> captureThread_{};
     std::thread thread_;
 };
 

@@ -263,6 +263,9 @@ public:
         if (!streaming_)
             return;
         stopStreamRequested_ = true;
+        // Asked from a stream callback: the capture loop ends the stream after this frame.
+        if (captureThread_.load() == std::this_thread::get_id())
+            return;
         io_->wake(waker_);
         cv_.wait(lock, [&] { return !streaming_; });
     }
@@ -505,6 +508,7 @@ private:
 
     void captureLoop()
     {
+        captureThread_ = std::this_thread::get_id();
         while (!threadStop_) {
             if (streaming_ && stopStreamRequested_)
                 endStream();
@@ -542,6 +546,7 @@ private:
         }
         if (streaming_)
             endStream();
+        captureThread_ = std::thread::id();
         std::lock_guard lock(mutex_);
         threadRunning_ = false;
         cv_.notify_all();
@@ -595,6 +600,7 @@ private:
     Format format_;
     std::thread thread_;
     std::atomic<bool> threadStop_{false};
+    std::atomic<std::thread::id> captureThread_{};
     bool threadRunning_ = false;
     std::atomic<bool> lost_{false};
     std::atomic<bool> streaming_{false};

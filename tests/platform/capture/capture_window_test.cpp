@@ -179,6 +179,20 @@ TEST_F(SyntheticWindow, StreamDeliversOnTheCaptureThreadAndClearsOnStopAndAbort)
     EXPECT_TRUE(window->grabFrameNoStop());
 }
 
+TEST_F(SyntheticWindow, StopFromInsideTheStreamCallbackEndsTheSequence)
+{
+    ASSERT_TRUE(connect());
+    std::atomic<int> frames{0};
+    window->setVideoStreamCallback([&](const FrameHeader &) {
+        if (++frames == 3)
+            window->stop();
+    });
+    ASSERT_TRUE(window->sequenceNoFile());
+    Status status;
+    ASSERT_TRUE(waitFor([&] { return window->getStatus(status) && !status.capturingNow; }));
+    EXPECT_EQ(frames, 3);
+}
+
 TEST_F(SyntheticWindow, ReplacedCallbackIsNeverCalledAgain)
 {
     ASSERT_TRUE(connect());

@@ -215,6 +215,29 @@ TEST_F(V4l2Window, DeviceLostWhileStreamingEndsCleanly)
     EXPECT_EQ(errors, std::vector<int>{kErrorDeviceLost});
 }
 
+TEST_F(V4l2Window, StopFromInsideTheStreamCallbackEndsTheSequence)
+{
+    kernel->addNode(0, uvcCamera("Cam", "usb-1"));
+    ASSERT_TRUE(connectFirst());
+    SequenceSetup setup;
+    setup.usPerFrame = 10000;
+    ASSERT_TRUE(window->setSequenceSetup(setup));
+    std::atomic<int> frames{0};
+    window->setVideoStreamCallback([&](const FrameHeader &) {
+        if (++frames == 3)
+            window->stop();
+    });
+    ASSERT_TRUE(window->sequenceNoFile());
+    Status status;
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (window->getStatus(status) && status.capturingNow && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(status.capturingNow);
+    EXPECT_EQ(frames, 3);
+    window->setFrameCallback([](const FrameHeader &) {});
+    EXPECT_TRUE(window->grabFrameNoStop()) << "grabs work again after the sequence";
+}
+
 TEST_F(V4l2Window, NoStreamCallbackAfterDisconnectReturns)
 {
     kernel->addNode(0, uvcCamera("Cam", "usb-1"));
