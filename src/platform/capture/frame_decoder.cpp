@@ -102,10 +102,13 @@ private:
 
 bool endsWithEoi(const std::uint8_t *data, std::size_t size)
 {
-    // Cameras may pad a frame with zeros after the end-of-image marker.
-    while (size > 0 && data[size - 1] == 0)
-        --size;
-    return size >= 2 && data[size - 2] == 0xFF && data[size - 1] == 0xD9;
+    // Cameras may pad a frame after its end-of-image marker. The marker cannot occur inside the
+    // coded data (0xFF is stuffed there), so finding it near the end means the frame is whole.
+    const std::size_t from = size > 4096 ? size - 4096 : 0;
+    for (std::size_t i = size; i >= from + 2; --i)
+        if (data[i - 2] == 0xFF && data[i - 1] == 0xD9)
+            return true;
+    return false;
 }
 
 class MjpegDecoder final : public FrameDecoder {

@@ -156,7 +156,8 @@ TEST_F(MjpegDecoding, BadFramesAreRefused)
     std::fill(corrupt.begin() + 2, corrupt.begin() + 64, std::uint8_t{0x5A});
     const std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
     std::vector<std::uint8_t> padded = good;
-    padded.resize(good.size() + 500, 0);  // zeros after the end marker are fine
+    padded.resize(good.size() + 500, 0);  // padding after the end marker is fine
+    std::fill(padded.end() - 100, padded.end(), std::uint8_t{0x33});
     const Format small = syntheticFormat(config, kFourccMjpg, 64, 48);
     const std::vector<std::uint8_t> otherSize = syntheticFrame(config, small, 2);
     bool ok = true;

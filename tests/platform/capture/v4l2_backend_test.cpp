@@ -150,6 +150,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"Stepwise", 330, 250, V4L2_PIX_FMT_YUYV, 336, 248}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(V4l2Window, CameraWithoutADecodableFormatConnectsButKeepsItsFormat)
+{
+    FakeCamera camera = uvcCamera("H264 Cam", "usb-1");
+    camera.formats = {{V4L2_PIX_FMT_H264, {{640, 480, {30}}}, {}}};
+    kernel->addNode(0, camera);
+    ASSERT_TRUE(connectFirst());
+    EXPECT_FALSE(window->setVideoFormat(320, 240));
+    EXPECT_EQ(format().fourcc, kFourccH264) << "the frame path then reports that no decoder exists";
+    Caps caps;
+    ASSERT_TRUE(window->getCaps(caps));
+    EXPECT_FALSE(caps.hasDlgFormat);
+}
+
 TEST_F(V4l2Window, FormatChangeAfterStreamingCyclesTheBuffers)
 {
     kernel->addNode(0, uvcCamera("Cam", "usb-1"));
