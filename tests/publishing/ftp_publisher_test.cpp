@@ -303,8 +303,48 @@ TEST_F(FtpPublisherTest, BrokenTransfersKeepTheNumberedPictures)
         EXPECT_TRUE(logs.contains("Ftp put file failed")) << logs.join('|').toStdString();
         EXPECT_EQ(server.read("vq0001.jpg"), "one");
         EXPECT_EQ(server.read("vq0002.jpg"), "two");
+        if (std::string(mode) == "diskfull") {
+            // A small picture still fits: the next good step closes the left-over connection
+            // and shifts as usual.
+            settings.jpeg = true;
+            pictureSide = 12;
+            EXPECT_EQ(step(2), UploadResult::Uploaded);
+            EXPECT_EQ(server.read("vq0001.jpg"), bytesOf(2));
+            EXPECT_EQ(server.read("vq0002.jpg"), "one");
+            EXPECT_EQ(server.read("vq0003.jpg"), "two");
+        }
         server.stop();
     }
+}
+
+// A server that takes the NLST mask as a path: every listing fails, the names still come right.
+TEST_F(FtpPublisherTest, ServerWithoutListMasks)
+{
+    startServer({"nomask"});
+    settings.saveLast = "3";
+    for (int n = 1; n <= 4; ++n)
+        ASSERT_EQ(step(n), UploadResult::Uploaded);
+    EXPECT_TRUE(logs.contains("1 Ftp list failed"));
+    EXPECT_TRUE(logs.contains("2 Ftp list failed"));
+    EXPECT_EQ(server.files(), (std::vector<std::string>{"vq0001.jpg", "vq0002.jpg", "vq0003.jpg"}));
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(server.read("vq000" + std::to_string(k) + ".jpg"), bytesOf(5 - k)) << k;
+}
+
+// A server whose RNTO refuses an existing name: the delete before the rename makes room.
+TEST_F(FtpPublisherTest, ServerThatRefusesReplacingRenames)
+{
+    startServer({"norepl"});
+    settings.saveLast = "0";
+    ASSERT_EQ(step(1), UploadResult::Uploaded);
+    ASSERT_EQ(step(2), UploadResult::Uploaded);
+    EXPECT_EQ(server.files(), std::vector<std::string>{"vq.jpg"});
+    EXPECT_EQ(server.read("vq.jpg"), bytesOf(2));
+    settings.saveLast = "3";
+    for (int n = 3; n <= 6; ++n)
+        ASSERT_EQ(step(n), UploadResult::Uploaded);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(server.read("vq000" + std::to_string(k) + ".jpg"), bytesOf(7 - k)) << k;
 }
 
 TEST_F(FtpPublisherTest, GateScheduleAndPictureFailuresConnectNowhere)

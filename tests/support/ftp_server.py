@@ -11,6 +11,7 @@ and runs until it is terminated. --mode picks a behaviour:
   diskfull     file writes fail with ENOSPC after 64 KiB
   cut          the connection is closed as soon as a STOR has begun
   stall        the server stops answering once STOR data arrives
+  nopasv       PASV is refused with 502 (EPSV still works)
   perm=LETTERS the user gets only these pyftpdlib permission letters
 """
 import argparse
@@ -102,6 +103,12 @@ def main():
                 self.username = ""
                 return
             return super().ftp_PASS(line)
+
+        def ftp_PASV(self, line):
+            if mode_is("nopasv"):
+                self.respond("502 Command not implemented.")
+                return
+            return super().ftp_PASV(line)
 
         def ftp_NLST(self, path):
             base = os.path.basename(path)

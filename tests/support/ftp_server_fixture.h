@@ -14,7 +14,7 @@ namespace vq::test {
 
 struct FtpServerOptions {
     /// A mode of ftp_server.py: normal, nomask, norepl, user230, cannotlogin, diskfull, cut,
-    /// stall, perm=<letters>.
+    /// stall, nopasv, perm=<letters>.
     std::string mode = "normal";
     std::string user = "webcam";
     std::string password = "secret";

@@ -397,6 +397,28 @@ TEST_P(FtpClientServer, ServerGoneIsNotConnected)
 INSTANTIATE_TEST_SUITE_P(DataModes, FtpClientServer, ::testing::Values(true, false),
                          [](const auto &info) { return info.param ? "Passive" : "Active"; });
 
+class FtpClientNoPasv : public vq::test::FtpServerTest {
+protected:
+    vq::test::FtpServerOptions serverOptions() const override { return {"nopasv"}; }
+};
+
+// Catches: a passive client stuck on a server that only offers extended passive mode.
+TEST_F(FtpClientNoPasv, FallsBackToEpsvAndKeepsIt)
+{
+    vq::ftp::CancelToken token;
+    auto client = vq::ftp::makeSocketClient(token);
+    client->setPassive(true);
+    client->connect("127.0.0.1", server.port(), shortLimits());
+    client->user(server.user());
+    client->pass(server.password());
+    client->store("a.jpg", bytesOf("abc"));
+    EXPECT_EQ(client->nameList("*.jpg"), std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(server.read("a.jpg"), "abc");
+    const auto sent = server.commands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "PASV"), 1);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "EPSV"), 2);
+}
+
 class FtpClientStall : public vq::test::FtpServerTest {
 protected:
     vq::test::FtpServerOptions serverOptions() const override { return {"stall"}; }
