@@ -183,12 +183,16 @@ QWidget *OptionDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
             combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
         };
         // After the list has closed, once a pick made in it has been committed.
-        combo->closed = [view = QPointer<OptionTreeView>(&view_), tag = item->TagString()] {
+        // The list may also close while the view is being destroyed: hold only a QObject guard.
+        combo->closed = [this, guard = QPointer<QObject>(const_cast<OptionDelegate *>(this)),
+                         tag = item->TagString()] {
+            if (!guard)
+                return;
             QMetaObject::invokeMethod(
-                view.data(),
-                [view, tag] {
-                    if (view && view->table())
-                        view->table()->callCloseUp(tag);
+                guard.data(),
+                [this, guard, tag] {
+                    if (guard && view_.table())
+                        view_.table()->callCloseUp(tag);
                 },
                 Qt::QueuedConnection);
         };
