@@ -32,6 +32,8 @@ std::string fourccText(std::uint32_t code);
 inline constexpr int kErrorDeviceLost = 1001;
 inline constexpr int kErrorFramesDropped = 1002;
 inline constexpr int kErrorCaptureFile = 1003;
+/// Status id: a sequence asked for audio, which the layer does not record.
+inline constexpr int kStatusVideoOnly = 2001;
 
 struct DriverInfo {
     std::string name;     // what users see

@@ -294,6 +294,8 @@ bool CaptureWindow::startSequence(bool toFile)
     captured_ = 0;
     dropped_ = 0;
     fileFailed_ = false;
+    if (setup_.captureAudio)
+        raiseStatus(kStatusVideoOnly, "No audio source: recording video only");
     if (!device_->startStream(this)) {
         if (recorder_)
             recorder_->finish();
