@@ -8,6 +8,9 @@ AppTimer::AppTimer(int intervalMs, bool enabled, QObject *parent)
     : QObject(parent), interval_(intervalMs < 0 ? 0 : intervalMs), enabled_(enabled)
 {
     timer_.setSingleShot(false);
+    // Ticks at the interval asked for, not rounded for power saving: callers reason about
+    // the time left (a 1 ms capture-now tick, a message that must not outlive its time).
+    timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &AppTimer::tick);
     update();
 }
