@@ -57,8 +57,10 @@ SaveResult LocalSaver::save(const LocalSettings &settings, const LocalStepState 
             return fail(SaveResult::PictureFailed, texts::kAssignJpgFailed, nullptr);
     }
 
+    // A failed last-saved copy is reported and the save goes on.
     if (hooks_.lastSaved && !hooks_.lastSaved(picture)) {
-        fail(SaveResult::Saved, texts::kAssignLastSavedFailed, nullptr);
+        if (hooks_.log)
+            hooks_.log(QString::fromLatin1(texts::kAssignLastSavedFailed));
     } else if (hooks_.captureNowServed) {
         hooks_.captureNowServed();
     }
