@@ -271,7 +271,7 @@ void decodeRle(std::span<const std::uint8_t> d, std::size_t offBits, const Heade
 {
     const bool four = h.compression == kBiRle4;
     const std::int64_t w = h.width, rows = h.height;
-    out.fill(Pixel{});
+    std::memset(out.writablePixels(), 0, static_cast<std::size_t>(out.imageBytes()));
     std::size_t at = offBits;
     std::int64_t x = 0, y = 0; // y counts from the bottom row
     auto need = [&](std::size_t n) {

@@ -100,6 +100,7 @@ int main(int argc, char **argv)
     }
     std::size_t runs = 0;
     std::vector<std::vector<std::uint8_t>> inputs = seeds();
+    const std::size_t seedCount = inputs.size();
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;
         for (const auto &entry : std::filesystem::directory_iterator(argv[i], ec)) {
@@ -111,13 +112,15 @@ int main(int argc, char **argv)
         }
     }
     Rng rng;
-    for (const auto &seed : inputs) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const auto &seed = inputs[i];
         LLVMFuzzerTestOneInput(seed.data(), seed.size());
-        for (int m = 0; m < 3000; ++m) {
+        const int mutations = i < seedCount ? 3000 : 100; // the corpus is already varied
+        for (int m = 0; m < mutations; ++m) {
             const auto input = mutate(seed, rng);
             LLVMFuzzerTestOneInput(input.data(), input.size());
         }
-        runs += 3001;
+        runs += 1 + static_cast<std::size_t>(mutations);
     }
     std::printf("%zu inputs replayed\n", runs);
     return 0;
