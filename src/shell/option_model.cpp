@@ -379,7 +379,9 @@ void TwwDataInspector::SuspendRedraw()
 void TwwDataInspector::ResumeRedraw(bool repaint)
 {
     assertOwnerThread();
-    if (!view_ || !view_->isShowing() || suspendCount_ == 0)
+    // A suspension made while showing is always undone, even if the table was hidden since:
+    // otherwise it would never draw again.
+    if (!view_ || suspendCount_ == 0)
         return;
     repaintAsked_ = repaintAsked_ || repaint;
     if (--suspendCount_ == 0) {

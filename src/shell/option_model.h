@@ -243,7 +243,7 @@ public:
 
     /// Nesting count, acting only while the attached view is showing: the first suspension
     /// stops drawing; the resumption that brings the count to zero starts it again and repaints
-    /// when any resumption asked for it. Main thread.
+    /// when any resumption asked for it (also when the view was hidden in between). Main thread.
     void SuspendRedraw();
     void ResumeRedraw(bool repaint);
     int redrawSuspendCount() const { return suspendCount_; }

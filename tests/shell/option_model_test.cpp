@@ -218,7 +218,7 @@ private:
 };
 
 struct RedrawCase {
-    const char *steps;  // s = suspend, r = resume, R = resume with repaint
+    const char *steps;  // s = suspend, r = resume, R = resume with repaint, h = hide, v = show
     bool showing;
     const char *calls;
     int countAfter;
@@ -236,6 +236,8 @@ TEST_P(Redraw, NestsAndRepaintsWhenAnyResumptionAsked)
     for (const char *s = c.steps; *s; ++s) {
         if (*s == 's')
             table.SuspendRedraw();
+        else if (*s == 'h' || *s == 'v')
+            view.showing = *s == 'v';
         else
             table.ResumeRedraw(*s == 'R');
     }
@@ -251,7 +253,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RedrawCase{"rsr", true, "stop,start", 0},           // a stray resume does nothing
                       RedrawCase{"srsR", true, "stop,start,stop,start repaint", 0},
                       RedrawCase{"srrR", true, "stop,start", 0},
-                      RedrawCase{"ssRR", false, "", 0}));                 // not showing: nothing
+                      RedrawCase{"ssRR", false, "", 0},                   // not showing: nothing
+                      // Hidden while suspended: drawing still comes back.
+                      RedrawCase{"shR", true, "stop,start repaint", 0},
+                      RedrawCase{"hsvr", true, "", 0}));
 
 TEST(RedrawWithoutView, NothingCounts)
 {
