@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <random>
 #include <mutex>
 #include <thread>
 
@@ -500,6 +501,48 @@ TEST_F(HandlerInOddFolder, DotsInTheFolderNameDenyNothing)
     EXPECT_EQ(get("/vq.jpg").contentType, "image/jpeg");
     EXPECT_EQ(get("/").status, 200);
     EXPECT_EQ(get("/a..b").status, 403);
+}
+
+} // namespace
+
+namespace {
+
+// Random paths built from the characters that matter: whatever comes in, the answer is one of
+// the known ones and nothing outside the folder is ever sent.
+TEST_F(HandlerTest, RandomPathsNeverLeaveTheFolder)
+{
+    const std::string alphabet[] = {"/", "\\", ".", "..", "sub", "vq.jpg", "deVuv.jar", "x",
+                                    "%2e", ":", std::string(1, '\0'), "prog", "outside",
+                                    "secret.txt", " "};
+    std::minstd_rand rng(20261227);
+    int filesSent = 0;
+    int denied = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string path = "/";
+        const int parts = static_cast<int>(rng() % 8);
+        for (int p = 0; p < parts; ++p)
+            path += alphabet[rng() % std::size(alphabet)];
+        http::HttpResponse response = get(path);
+        const int s = response.status;
+        ASSERT_TRUE(s == 200 || s == 400 || s == 403 || s == 404) << s << " for " << path;
+        denied += s == 403;
+        if (auto *file = std::get_if<http::FileBody>(&response.body)) {
+            ++filesSent;
+            struct stat opened {};
+            ASSERT_EQ(::fstat(file->fd.get(), &opened), 0);
+            bool inside = false;
+            for (const auto &entry : std::filesystem::recursive_directory_iterator(root.root)) {
+                struct stat candidate {};
+                if (::lstat(entry.path().c_str(), &candidate) == 0 &&
+                    candidate.st_ino == opened.st_ino && candidate.st_dev == opened.st_dev)
+                    inside = true;
+            }
+            ASSERT_TRUE(inside) << path;
+        }
+        ASSERT_EQ(bodyOf(response).find(kSentinel), std::string::npos) << path;
+    }
+    EXPECT_GT(filesSent, 50);
+    EXPECT_GT(denied, 1000);
 }
 
 } // namespace
