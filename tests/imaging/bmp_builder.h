@@ -6,7 +6,7 @@
 
 namespace vq::imaging::testing {
 
-struct BmpSpec {
+struct BmpFields {
     std::uint32_t headerSize = 40;
     std::int32_t width = 4;
     std::int32_t height = 2;
@@ -32,7 +32,7 @@ inline void put32(std::vector<std::uint8_t> &f, std::size_t at, std::uint32_t v)
         f[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-inline std::vector<std::uint8_t> buildBmp(const BmpSpec &s)
+inline std::vector<std::uint8_t> buildBmp(const BmpFields &s)
 {
     const bool core = s.headerSize == 12;
     const std::size_t entry = core ? 3 : 4;
@@ -76,9 +76,9 @@ inline std::vector<std::uint8_t> buildBmp(const BmpSpec &s)
 }
 
 /// A valid 4 x 2 24-bit file with distinct pixels.
-inline BmpSpec rgb24Spec()
+inline BmpFields rgb24Fields()
 {
-    BmpSpec s;
+    BmpFields s;
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x) {
             s.pixels.push_back(static_cast<std::uint8_t>(10 + x));
@@ -89,9 +89,9 @@ inline BmpSpec rgb24Spec()
 }
 
 /// A valid 4 x 2 8-bit file with a 4-colour palette.
-inline BmpSpec pal8Spec()
+inline BmpFields pal8Fields()
 {
-    BmpSpec s;
+    BmpFields s;
     s.bits = 8;
     s.clrUsed = 4;
     s.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
@@ -100,9 +100,9 @@ inline BmpSpec pal8Spec()
 }
 
 /// A valid 4 x 2 RLE8 file.
-inline BmpSpec rle8Spec()
+inline BmpFields rle8Fields()
 {
-    BmpSpec s = pal8Spec();
+    BmpFields s = pal8Fields();
     s.compression = 1;
     // row 0 (bottom): four of index 1; end of line; row 1: absolute run 2, 3, 0, 1; end of bitmap
     s.pixels = {4, 1, 0, 0, 0, 4, 2, 3, 0, 1, 0, 1};

@@ -20,15 +20,15 @@ struct BadCase {
     std::vector<std::uint8_t> file;
 };
 
-BadCase bad(const char *name, BmpSpec spec)
+BadCase bad(const char *name, BmpFields fields)
 {
-    return {name, buildBmp(spec)};
+    return {name, buildBmp(fields)};
 }
 
 template <typename F>
-BadCase badEdit(const char *name, BmpSpec spec, F edit)
+BadCase badEdit(const char *name, BmpFields fields, F edit)
 {
-    std::vector<std::uint8_t> f = buildBmp(spec);
+    std::vector<std::uint8_t> f = buildBmp(fields);
     edit(f);
     return {name, f};
 }
@@ -36,32 +36,32 @@ BadCase badEdit(const char *name, BmpSpec spec, F edit)
 std::vector<BadCase> malformedFiles()
 {
     std::vector<BadCase> cases;
-    cases.push_back(badEdit("bad magic", rgb24Spec(), [](auto &f) { f[1] = 'A'; }));
-    cases.push_back(badEdit("short file", rgb24Spec(), [](auto &f) { f.resize(25); }));
-    cases.push_back(badEdit("offset past the end", rgb24Spec(), [](auto &f) { put32(f, 10, f.size()); }));
-    cases.push_back(badEdit("offset inside the header", rgb24Spec(), [](auto &f) { put32(f, 10, 20); }));
-    cases.push_back(badEdit("header size 41", rgb24Spec(), [](auto &f) { put32(f, 14, 41); }));
-    cases.push_back(badEdit("header past the end", rgb24Spec(), [](auto &f) { put32(f, 14, 124); }));
+    cases.push_back(badEdit("bad magic", rgb24Fields(), [](auto &f) { f[1] = 'A'; }));
+    cases.push_back(badEdit("short file", rgb24Fields(), [](auto &f) { f.resize(25); }));
+    cases.push_back(badEdit("offset past the end", rgb24Fields(), [](auto &f) { put32(f, 10, f.size()); }));
+    cases.push_back(badEdit("offset inside the header", rgb24Fields(), [](auto &f) { put32(f, 10, 20); }));
+    cases.push_back(badEdit("header size 41", rgb24Fields(), [](auto &f) { put32(f, 14, 41); }));
+    cases.push_back(badEdit("header past the end", rgb24Fields(), [](auto &f) { put32(f, 14, 124); }));
     auto with = [](auto change) {
-        BmpSpec s = rgb24Spec();
+        BmpFields s = rgb24Fields();
         change(s);
         return s;
     };
-    cases.push_back(bad("width 0", with([](BmpSpec &s) { s.width = 0; })));
-    cases.push_back(bad("negative width", with([](BmpSpec &s) { s.width = -4; })));
-    cases.push_back(bad("height 0", with([](BmpSpec &s) { s.height = 0; })));
-    cases.push_back(bad("height INT32_MIN", with([](BmpSpec &s) { s.height = INT32_MIN; })));
-    cases.push_back(bad("planes 2", with([](BmpSpec &s) { s.planes = 2; })));
-    cases.push_back(bad("bit count 2", with([](BmpSpec &s) { s.bits = 2; })));
-    cases.push_back(bad("bit count 0", with([](BmpSpec &s) { s.bits = 0; })));
-    cases.push_back(bad("embedded JPEG", with([](BmpSpec &s) { s.compression = 4; })));
-    cases.push_back(bad("embedded PNG", with([](BmpSpec &s) { s.compression = 5; })));
-    cases.push_back(bad("bit fields on 24 bits", with([](BmpSpec &s) {
+    cases.push_back(bad("width 0", with([](BmpFields &s) { s.width = 0; })));
+    cases.push_back(bad("negative width", with([](BmpFields &s) { s.width = -4; })));
+    cases.push_back(bad("height 0", with([](BmpFields &s) { s.height = 0; })));
+    cases.push_back(bad("height INT32_MIN", with([](BmpFields &s) { s.height = INT32_MIN; })));
+    cases.push_back(bad("planes 2", with([](BmpFields &s) { s.planes = 2; })));
+    cases.push_back(bad("bit count 2", with([](BmpFields &s) { s.bits = 2; })));
+    cases.push_back(bad("bit count 0", with([](BmpFields &s) { s.bits = 0; })));
+    cases.push_back(bad("embedded JPEG", with([](BmpFields &s) { s.compression = 4; })));
+    cases.push_back(bad("embedded PNG", with([](BmpFields &s) { s.compression = 5; })));
+    cases.push_back(bad("bit fields on 24 bits", with([](BmpFields &s) {
         s.compression = 3;
         s.masks = std::vector<std::uint32_t>{0xFF0000, 0xFF00, 0xFF};
     })));
     auto fields16 = [](std::vector<std::uint32_t> masks) {
-        BmpSpec s;
+        BmpFields s;
         s.bits = 16;
         s.compression = 3;
         s.masks = masks;
@@ -71,29 +71,29 @@ std::vector<BadCase> malformedFiles()
     cases.push_back(bad("zero mask", fields16({0xF800, 0, 0x1F})));
     cases.push_back(bad("non-contiguous mask", fields16({0xF800, 0x0505, 0x1F})));
     cases.push_back(bad("mask past 16 bits", fields16({0x1F800, 0x07E0, 0x1F})));
-    cases.push_back(bad("300 palette colours", with([](BmpSpec &s) {
+    cases.push_back(bad("300 palette colours", with([](BmpFields &s) {
         s.bits = 8;
         s.clrUsed = 300;
         s.palette.assign(300, 0);
         s.pixels.assign(8, 0);
     })));
-    cases.push_back(bad("17 colours on 4 bits", with([](BmpSpec &s) {
+    cases.push_back(bad("17 colours on 4 bits", with([](BmpFields &s) {
         s.bits = 4;
         s.clrUsed = 17;
         s.palette.assign(17, 0);
         s.pixels.assign(8, 0);
     })));
-    cases.push_back(badEdit("palette past the end", pal8Spec(), [](auto &f) {
+    cases.push_back(badEdit("palette past the end", pal8Fields(), [](auto &f) {
         put32(f, 46, 200); // 200 colours claimed, 4 present and 8 pixel bytes after them
     }));
-    cases.push_back(badEdit("pixels past the end", rgb24Spec(), [](auto &f) { f.pop_back(); }));
-    cases.push_back(bad("top-down rows past the end", with([](BmpSpec &s) {
+    cases.push_back(badEdit("pixels past the end", rgb24Fields(), [](auto &f) { f.pop_back(); }));
+    cases.push_back(bad("top-down rows past the end", with([](BmpFields &s) {
         s.height = -3;
     })));
-    BmpSpec rle = rle8Spec();
+    BmpFields rle = rle8Fields();
     rle.height = -2;
     cases.push_back(bad("top-down RLE", rle));
-    rle = rle8Spec();
+    rle = rle8Fields();
     rle.pixels = {5, 1, 0, 1};
     cases.push_back(bad("RLE run past the row", rle));
     rle.pixels = {0, 2, 5, 0, 0, 1};
@@ -104,15 +104,15 @@ std::vector<BadCase> malformedFiles()
     cases.push_back(bad("RLE without end of bitmap", rle));
     rle.pixels = {0, 4, 1, 2};
     cases.push_back(bad("RLE absolute run past the data", rle));
-    rle = rle8Spec();
+    rle = rle8Fields();
     rle.bits = 4;
     cases.push_back(bad("RLE8 on 4 bits", rle));
-    cases.push_back(bad("side past the cap", with([](BmpSpec &s) { s.width = 16385; })));
-    cases.push_back(bad("bytes past the cap", with([](BmpSpec &s) {
+    cases.push_back(bad("side past the cap", with([](BmpFields &s) { s.width = 16385; })));
+    cases.push_back(bad("bytes past the cap", with([](BmpFields &s) {
         s.width = 16384;
         s.height = 16384;
     })));
-    cases.push_back(bad("old header, 2 bits", with([](BmpSpec &s) {
+    cases.push_back(bad("old header, 2 bits", with([](BmpFields &s) {
         s.headerSize = 12;
         s.bits = 2;
     })));
@@ -145,7 +145,7 @@ TEST(BmpReader, MalformedFilesAreRefusedAndTheStoreIsUnchanged)
 
 struct GoodCase {
     const char *name;
-    BmpSpec spec;
+    BmpFields fields;
     std::int32_t w, h;
     std::vector<std::uint32_t> rgb; // expected 0xRRGGBB, rows top-down
     PixelFormat format;
@@ -166,7 +166,7 @@ std::vector<GoodCase> validFiles()
 {
     std::vector<GoodCase> cases;
     {
-        BmpSpec s;
+        BmpFields s;
         s.width = 9;
         s.height = 2;
         s.bits = 1;
@@ -180,7 +180,7 @@ std::vector<GoodCase> validFiles()
         cases.push_back({"1 bit", s, 9, 2, rgb, PixelFormat::Bits1});
     }
     {
-        BmpSpec s;
+        BmpFields s;
         s.width = 3;
         s.height = 1;
         s.bits = 4;
@@ -190,11 +190,11 @@ std::vector<GoodCase> validFiles()
         cases.push_back({"4 bits, index past the palette", s, 3, 1, {0x222222, 0x333333, 0x000000},
                          PixelFormat::Bits4});
     }
-    cases.push_back({"8 bits", pal8Spec(), 4, 2,
+    cases.push_back({"8 bits", pal8Fields(), 4, 2,
                      {0x0000FF, 0x00FF00, 0xFF0000, 0x000000, 0x000000, 0xFF0000, 0x00FF00, 0x0000FF},
                      PixelFormat::Bits8});
     {
-        BmpSpec s;
+        BmpFields s;
         s.width = 2;
         s.height = 1;
         s.bits = 16;
@@ -208,7 +208,7 @@ std::vector<GoodCase> validFiles()
         cases.push_back({"16 bits 565 in a v3 header", s, 2, 1, {0xFF00FF, 0x848200}, PixelFormat::Bits16});
     }
     {
-        BmpSpec s = rgb24Spec();
+        BmpFields s = rgb24Fields();
         std::vector<std::uint32_t> rgb;
         for (int y : {1, 0})
             for (int x = 0; x < 4; ++x)
@@ -220,7 +220,7 @@ std::vector<GoodCase> validFiles()
         cases.push_back({"24 bits top-down", s, 4, 2, down, PixelFormat::Bits24});
     }
     {
-        BmpSpec s;
+        BmpFields s;
         s.width = 2;
         s.height = 1;
         s.bits = 32;
@@ -228,17 +228,17 @@ std::vector<GoodCase> validFiles()
         cases.push_back({"32 bits", s, 2, 1, {0x030201, 0x060504}, PixelFormat::Bits32});
     }
     {
-        BmpSpec s = pal8Spec();
+        BmpFields s = pal8Fields();
         s.headerSize = 12;
         cases.push_back({"old 12-byte header", s, 4, 2,
                          {0x0000FF, 0x00FF00, 0xFF0000, 0x000000, 0x000000, 0xFF0000, 0x00FF00, 0x0000FF},
                          PixelFormat::Bits8});
     }
-    cases.push_back({"RLE8", rle8Spec(), 4, 2,
+    cases.push_back({"RLE8", rle8Fields(), 4, 2,
                      {0x00FF00, 0x0000FF, 0x000000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000},
                      PixelFormat::Bits8});
     {
-        BmpSpec s = rle8Spec();
+        BmpFields s = rle8Fields();
         // One pixel, then a delta of (1, 1) to x = 2 of the top row; skipped pixels stay black.
         s.pixels = {1, 3, 0, 2, 1, 1, 2, 1, 0, 1};
         cases.push_back({"RLE8 delta", s, 4, 2,
@@ -246,7 +246,7 @@ std::vector<GoodCase> validFiles()
                          PixelFormat::Bits8});
     }
     {
-        BmpSpec s = pal8Spec();
+        BmpFields s = pal8Fields();
         s.bits = 4;
         s.compression = 2;
         // bottom row: run of 4 alternating 1, 2; end of line; top: absolute 3 pixels 3, 0, 1 (padded)
@@ -264,7 +264,7 @@ TEST(BmpReader, ValidFilesGiveTheirPixels)
         TfcBitmap s;
         NotifyCounter n(s);
         try {
-            readBmp(buildBmp(c.spec), s);
+            readBmp(buildBmp(c.fields), s);
         } catch (const InvalidImage &e) {
             ADD_FAILURE() << c.name << ": " << e.what();
             continue;
@@ -274,14 +274,14 @@ TEST(BmpReader, ValidFilesGiveTheirPixels)
         ASSERT_EQ(s.height(), c.h) << c.name;
         EXPECT_EQ(rgbOf(s), c.rgb) << c.name;
         EXPECT_EQ(s.pixelFormat, c.format) << c.name;
-        EXPECT_EQ(s.hadColorTable, !c.spec.palette.empty()) << c.name;
+        EXPECT_EQ(s.hadColorTable, !c.fields.palette.empty()) << c.name;
     }
 }
 
 TEST(BmpReader, PaletteBecomesTheColourTable)
 {
     TfcBitmap s;
-    readBmp(buildBmp(pal8Spec()), s);
+    readBmp(buildBmp(pal8Fields()), s);
     EXPECT_TRUE(s.hadColorTable);
     EXPECT_EQ(s.colorTable[4 * 1 + 2], 0xFF) << "entry 1 is red: blue, green, red, reserved";
     EXPECT_EQ(s.colorTable[4 * 3 + 0], 0xFF);

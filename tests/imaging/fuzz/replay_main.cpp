@@ -29,15 +29,15 @@ struct Rng {
 std::vector<std::vector<std::uint8_t>> seeds()
 {
     std::vector<std::vector<std::uint8_t>> out;
-    out.push_back(buildBmp(rgb24Spec()));
-    out.push_back(buildBmp(pal8Spec()));
-    out.push_back(buildBmp(rle8Spec()));
-    BmpSpec s = pal8Spec();
+    out.push_back(buildBmp(rgb24Fields()));
+    out.push_back(buildBmp(pal8Fields()));
+    out.push_back(buildBmp(rle8Fields()));
+    BmpFields s = pal8Fields();
     s.bits = 4;
     s.compression = 2;
     s.pixels = {4, 0x12, 0, 0, 0, 3, 0x30, 0x10, 0, 2, 1, 0, 0, 1};
     out.push_back(buildBmp(s));
-    s = BmpSpec{};
+    s = BmpFields{};
     s.bits = 16;
     s.compression = 3;
     s.masks = std::vector<std::uint32_t>{0xF800, 0x07E0, 0x001F};
@@ -45,14 +45,14 @@ std::vector<std::vector<std::uint8_t>> seeds()
     out.push_back(buildBmp(s));
     s.headerSize = 124;
     out.push_back(buildBmp(s));
-    s = BmpSpec{};
+    s = BmpFields{};
     s.bits = 32;
     s.pixels.assign(32, 0xC3);
     out.push_back(buildBmp(s));
-    s = pal8Spec();
+    s = pal8Fields();
     s.headerSize = 12;
     out.push_back(buildBmp(s));
-    s = BmpSpec{};
+    s = BmpFields{};
     s.width = 9;
     s.bits = 1;
     s.palette = {0, 0xFFFFFF};
