@@ -113,6 +113,8 @@ def magick_ms(pic, blend, ops, budget=0.4):
         return lambda: quiet(["convert", pic] + parts * n + ["null:"])
     base = best_of(run(0))
     one = max(best_of(run(1), 1) - base, 1e-4)
+    if one > 1.0:  # a slow operator: its single run already dwarfs the noise
+        return one * 1000
     n = max(2, min(60, int(budget / one)))
     return max(best_of(run(n)) - base, 0) / n * 1000
 

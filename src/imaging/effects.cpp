@@ -115,7 +115,7 @@ void Flip(TfcBitmap &store, bool horizontal) { reference::flip(spanOf(store), ho
 
 void Wave(TfcBitmap &store, long double xDiv, long double yDiv, long double ratio, bool wrap)
 {
-    reference::wave(spanOf(store), xDiv, yDiv, ratio, wrap);
+    fast::wave(spanOf(store), xDiv, yDiv, ratio, wrap);
 }
 
 void Rotate(TfcBitmap &store, Point centre, long double angle)

@@ -404,6 +404,105 @@ void sponge(PixelSpan p, std::int32_t n, RandomSource &random)
     counter->skip(static_cast<std::uint64_t>(3 * W * H));
 }
 
+// --- Scratch copy for Wave and Rotate ---------------------------------------------------------
+
+namespace {
+
+// The picture's pixel rows, packed, in a buffer kept per thread: a fresh block of a full frame
+// on every call costs page faults. Very large pictures do not keep theirs.
+class SourceCopy {
+public:
+    explicit SourceCopy(PixelSpan p) : rowLength_(3 * std::int64_t{p.width})
+    {
+        buffer().resize(static_cast<std::size_t>(rowLength_ * p.height));
+        for (std::int32_t y = 0; y < p.height; ++y)
+            std::memcpy(buffer().data() + y * rowLength_, p.row(y),
+                        static_cast<std::size_t>(rowLength_));
+    }
+    ~SourceCopy()
+    {
+        if (buffer().size() > kKeepLimit)
+            std::vector<std::uint8_t>().swap(buffer());
+    }
+    SourceCopy(const SourceCopy &) = delete;
+    SourceCopy &operator=(const SourceCopy &) = delete;
+
+    const std::uint8_t *at(std::int64_t x, std::int64_t y) const
+    {
+        return buffer().data() + y * rowLength_ + 3 * x;
+    }
+
+private:
+    static constexpr std::size_t kKeepLimit = 32u << 20;
+    static std::vector<std::uint8_t> &buffer()
+    {
+        thread_local std::vector<std::uint8_t> bytes;
+        return bytes;
+    }
+    std::int64_t rowLength_;
+};
+
+inline void copyPixel(std::uint8_t *to, const std::uint8_t *from)
+{
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+}
+
+} // namespace
+
+// --- Wave --------------------------------------------------------------------------------------
+
+void wave(PixelSpan p, long double xDiv, long double yDiv, long double ratio, bool wrap)
+{
+    if (p.empty() || xDiv == 0 || yDiv == 0)
+        return;
+    const std::int64_t W = p.width, H = p.height;
+    std::vector<std::int64_t> shift(static_cast<std::size_t>(H)), start(static_cast<std::size_t>(W));
+    std::int64_t widest = 0;
+    for (std::int64_t j = 0; j < H; ++j) {
+        shift[j] = detail::nearestSaturated(ratio * std::sin(static_cast<long double>(j) / yDiv));
+        widest = std::max(widest, shift[j] < 0 ? -shift[j] : shift[j]);
+    }
+    // Column folds without a division need shifts of less than one picture width.
+    if (wrap && widest >= W) {
+        reference::wave(p, xDiv, yDiv, ratio, wrap);
+        return;
+    }
+    for (std::int64_t d = 0; d < W; ++d) {
+        std::int64_t f = detail::nearestSaturated(ratio * std::sin(static_cast<long double>(d) / xDiv));
+        if (wrap) {
+            if (f < 0)
+                f = (H - 1) - ((-f) % H);
+            else if (f >= H)
+                f = H == 1 ? 0 : f % (H - 1);
+        }
+        start[d] = f;
+    }
+    // Output row by row (the same bytes as column by column: every output pixel is independent).
+    const SourceCopy source(p);
+    for (std::int64_t j = 0; j < H; ++j) {
+        std::uint8_t *out = p.row(j);
+        const std::int64_t s = shift[j];
+        for (std::int64_t d = 0; d < W; ++d) {
+            std::int64_t sy = start[d] + j;
+            std::int64_t sx = s + d;
+            if (wrap) {
+                if (sy >= H)
+                    sy -= H;
+                if (sx < 0)
+                    sx += W - 1; // -1 becomes W - 2: the fold skips the last column
+                else if (sx >= W)
+                    sx -= W;
+            } else if (sy < 0 || sy >= H || sx < 0 || sx >= W) {
+                out[3 * d] = out[3 * d + 1] = out[3 * d + 2] = 255;
+                continue;
+            }
+            copyPixel(out + 3 * d, source.at(sx, sy));
+        }
+    }
+}
+
 // --- Rotate ------------------------------------------------------------------------------------
 
 namespace {
@@ -421,7 +520,7 @@ void rotate(PixelSpan p, Point centre, long double angle)
 {
     if (p.empty())
         return;
-    const std::int64_t W = p.width, H = p.height, rowLength = 3 * W;
+    const std::int64_t W = p.width, H = p.height;
     const std::int64_t cx = centre.x < 0 ? W / 2 : centre.x;
     const std::int64_t cy = centre.y < 0 ? H / 2 : centre.y;
     const long double theta = -angle * std::numbers::pi_v<long double> / 180;
@@ -442,14 +541,14 @@ void rotate(PixelSpan p, Point centre, long double angle)
     const double sd = static_cast<double>(s), cd = static_cast<double>(c);
     constexpr double kTieMargin = 1e-7;
 
-    std::vector<std::uint8_t> temp(static_cast<std::size_t>(rowLength * H));
-    for (std::int64_t i = 0; i < rowLength * H; i += 3)
-        std::memcpy(temp.data() + i, p.data, 3);
+    const SourceCopy source(p);
+    std::uint8_t background[3];
+    copyPixel(background, source.at(0, 0));
     for (std::int64_t y = 0; y < H; ++y) {
         const std::int64_t dyi = 2 * (y - cy) + 1;
         const double dy = static_cast<double>(dyi);
         const double dys = dy * sd, dyc = dy * cd;
-        std::uint8_t *out = temp.data() + y * rowLength;
+        std::uint8_t *out = p.row(y);
         for (std::int64_t x = 0; x < W; ++x) {
             const std::int64_t dxi = 2 * (x - cx) + 1;
             const double dx = static_cast<double>(dxi);
@@ -462,12 +561,10 @@ void rotate(PixelSpan p, Point centre, long double angle)
             }
             const std::int64_t sx = (static_cast<std::int64_t>(ru) - 1) / 2 + cx;
             const std::int64_t sy = (static_cast<std::int64_t>(rv) - 1) / 2 + cy;
-            if (sx >= 0 && sx < W && sy >= 0 && sy < H)
-                std::memcpy(out + 3 * x, p.at(sx, sy), 3);
+            copyPixel(out + 3 * x,
+                      sx >= 0 && sx < W && sy >= 0 && sy < H ? source.at(sx, sy) : background);
         }
     }
-    for (std::int64_t y = 0; y < H; ++y)
-        std::memcpy(p.row(y), temp.data() + y * rowLength, static_cast<std::size_t>(rowLength));
 }
 
 } // namespace vq::imaging::fast

@@ -155,6 +155,27 @@ TEST(FastKernels, SpongeMatchesAndConsumesTheSameDraws)
     });
 }
 
+TEST(FastKernels, WaveMatches)
+{
+    std::mt19937 random(8);
+    std::uniform_real_distribution<double> anyDiv(-50, 50);
+    Sizes::each([&](std::int32_t w, std::int32_t h) {
+        const long double params[][3] = {{1, 1, 1},   {20, 15, 5},  {1, 480, 5},   {3, 2, -4},
+                                         {640, 480, 500}, {2, 2, 1e9L}, {0.5L, 0.25L, 7.5L},
+                                         {static_cast<long double>(anyDiv(random)),
+                                          static_cast<long double>(anyDiv(random)),
+                                          static_cast<long double>(random() % 40)}};
+        for (const auto &q : params)
+            for (const bool wrap : {false, true}) {
+                std::ostringstream what;
+                what << "Wave(" << q[0] << ", " << q[1] << ", " << q[2] << (wrap ? ", wrap)" : ")");
+                expectSame(
+                    w, h, random(), [&](PixelSpan s) { reference::wave(s, q[0], q[1], q[2], wrap); },
+                    [&](PixelSpan s) { fast::wave(s, q[0], q[1], q[2], wrap); }, what.str());
+            }
+    });
+}
+
 // Centres and angles far outside the picture take the exact long double path.
 TEST(FastKernels, RotateFarCentresMatch)
 {
