@@ -27,7 +27,8 @@ public:
 
     /// The work bitmap as a deep copy (clipboard, saving); null while empty.
     QImage workImage() const;
-    /// Sets the picture from any Qt image (alpha onto white); a null image clears it.
+    /// Sets the picture from any Qt image (alpha onto white); a null image clears it. Throws
+    /// InvalidImage, keeping the current picture, for an image past the store's size caps.
     void setPicture(const QImage &image);
 
     /// With focus on, the keys Ctrl+C / Ctrl+Insert copy the work bitmap, Ctrl+V / Shift+Insert
