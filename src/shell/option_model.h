@@ -250,6 +250,7 @@ public:
 
     // Handlers bound by TagString (looked up like FindItemByTagString). False when the table has
     // no such item. Registering again replaces the handler; an empty function removes it.
+    // Registering, asking and calling: main thread.
     bool registerItemChanged(const QString &tagString, vq::shell::ItemChangedHandler handler);
     bool registerEditorChanged(const QString &tagString, vq::shell::EditorChangedHandler handler);
     /// The "..." button of a chooser row: opens the program's chooser for the item.

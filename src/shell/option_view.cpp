@@ -221,7 +221,7 @@ QWidget *OptionDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     }
     case EditorKind::Time: {
         auto *timeEdit = new QTimeEdit(parent);
-        timeEdit->setDisplayFormat(QStringLiteral("H:mm:ss"));
+        timeEdit->setDisplayFormat(QStringLiteral("HH:mm:ss"));  // the stored text stays "9:00:00"
         connect(timeEdit, &QTimeEdit::timeChanged, this, [this, timeEdit, item](QTime time) {
             EditorState next = item->editor();
             next.time = time;
