@@ -227,7 +227,11 @@ public:
         const auto timeout = std::chrono::milliseconds(
             std::clamp<std::int64_t>(2 * static_cast<std::int64_t>(periodUs_) / 1000, 200, 1000));
         std::unique_lock lock(mutex_);
-        cv_.wait_for(lock, timeout, [&] { return lost_ || !threadRunning_ || newestSeq_ > lastGrabSeq_; });
+        // The newest frame may have been requeued since (a format change, a stream): wait for a
+        // buffer that is really held.
+        cv_.wait_for(lock, timeout, [&] {
+            return lost_ || !threadRunning_ || (newestIndex_ >= 0 && newestSeq_ > lastGrabSeq_);
+        });
         if (lost_ || newestSeq_ <= lastGrabSeq_ || newestIndex_ < 0)
             return false;
         const int index = newestIndex_;

@@ -170,6 +170,8 @@ TEST_F(V4l2Window, FormatChangeAfterStreamingCyclesTheBuffers)
     std::vector<std::size_t> sizes;
     window->setFrameCallback([&](const FrameHeader &h) { sizes.push_back(h.bytesUsed); });
     ASSERT_TRUE(window->grabFrameNoStop());
+    // Newer frames arrive before the change; their buffers are released by it.
+    std::this_thread::sleep_for(50ms);
     const std::uint64_t serial = format().serial;
     ASSERT_TRUE(window->setVideoFormat(320, 240));
     EXPECT_EQ(kernel->busyRefusals(), 0) << "S_FMT only after STREAMOFF and REQBUFS 0";
