@@ -30,14 +30,14 @@ std::int64_t distance(std::int32_t r)
     return r < 0 ? -std::int64_t{r} : r;
 }
 
-} // namespace
-
 // Branch-free clamp to 0 .. 255: on noisy pictures the comparisons are unpredictable.
 inline std::uint8_t clampFree(std::int32_t v)
 {
     const std::int32_t positive = v & ~(v >> 31);
     return static_cast<std::uint8_t>((positive | ((255 - positive) >> 31)) & 255);
 }
+
+} // namespace
 
 void saturation(PixelSpan p, std::int32_t S)
 {
@@ -47,7 +47,7 @@ void saturation(PixelSpan p, std::int32_t S)
     std::array<std::int32_t, 256> m{};
     for (std::int64_t i = 0; i < 256; ++i)
         m[i] = static_cast<std::int32_t>((i * s) >> 8);
-    // base[g] = g - m[g], with g = b div 3 + g div 3 + r div 3 read from one table of sums.
+    // Each channel c becomes clamp(base[g] + m[c]), g being the pixel's gray.
     std::array<std::int32_t, 256> base{};
     for (int g = 0; g < 256; ++g)
         base[g] = g - m[g];
@@ -321,10 +321,8 @@ void sharpenPartial(const std::uint8_t *U, const std::uint8_t *D, const std::uin
 // (256 c - 16 s) div 128, clamped, equals (16 c - s) >> 3 for positive values and 0 otherwise.
 inline std::uint8_t sharpened(std::int32_t v)
 {
-    // Branch-free: on noisy pictures the sign is unpredictable.
     const std::int32_t positive = v & ~(v >> 31);
-    const std::int32_t t = positive >> 3;
-    return static_cast<std::uint8_t>((t | ((255 - t) >> 31)) & 255);
+    return clampFree(positive >> 3);
 }
 
 } // namespace
