@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Columns whose start row is H or more turn wholly white.
         WaveCase{"StartPastBottom", 1, 480, 5, false, kPictureP,
                  {{10, 255, 255, 60}, {250, 255, 255, 220}, {40, 255, 255, 255}}},
+        // ... and so do columns whose start row is -H or less.
+        WaveCase{"StartAboveTop", 1, 480, -5, false, kPictureP,
+                 {{10, 255, 255, 255}, {250, 255, 255, 90}, {40, 255, 255, 60}}},
         // Negative start rows fold to (H - 1) - (-f mod H): -1 gives row 1 of three.
         WaveCase{"NegativeFold", 1, 1e9L, -1, true, kPictureP,
                  {{10, 0, 120, 90}, {250, 80, 160, 60}, {40, 200, 30, 220}}},

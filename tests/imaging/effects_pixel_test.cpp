@@ -122,6 +122,23 @@ INSTANTIATE_TEST_SUITE_P(
             }}),
     [](const auto &info) { return info.param.first; });
 
+// Masks and stretched blends are cached under the store's generation; a routine that wrote
+// without bumping it would leave them stale.
+TEST(Effects, WritingBumpsTheGeneration)
+{
+    TfcBitmap store;
+    testing::fillNoise(store, 4, 4, 1);
+    std::uint64_t generation = store.generation();
+    for (const auto &run : std::vector<std::function<void(TfcBitmap &)>>{
+             [](TfcBitmap &s) { Invert(s); }, [](TfcBitmap &s) { BlurPass(s, 1); },
+             [](TfcBitmap &s) { Wave(s, 1, 1, 1, true); }, [](TfcBitmap &s) { Rotate(s, {-1, -1}, 30); },
+             [](TfcBitmap &s) { Sharpen(s, 1); }, [](TfcBitmap &s) { Emboss(s); }}) {
+        run(store);
+        EXPECT_NE(store.generation(), generation);
+        generation = store.generation();
+    }
+}
+
 TEST(ApplyColor, ShiftsEachChannelByItsColourPart)
 {
     TfcBitmap store;
