@@ -376,3 +376,69 @@ TEST(ImagerWidgetKeys, CopyCutPaste)
 }
 
 } // namespace
+
+namespace {
+
+struct PaintCase {
+    DrawStyle style;
+    Rect covered; // where the picture shows; the background elsewhere
+};
+
+class PaintStyles : public ::testing::TestWithParam<PaintCase> {};
+
+// A preprocessed 3 x 2 picture painted into an 8 x 7 control: placed, stretched or tiled by
+// style, and the canvas left alone outside.
+TEST_P(PaintStyles, PictureLandsWhereTheStyleSays)
+{
+    const PaintCase c = GetParam();
+    ImagerModel m;
+    m.moveResize(0, 0, 8, 7);
+    m.setDrawStyle(c.style);
+    TfcBitmap pic;
+    pic.resizeBlank(3, 2);
+    pic.fill(Pixel{10, 20, 30});
+    pic.setPixel(0, 0, Pixel{1, 2, 3});
+    m.setPicture(&pic);
+    TfcBitmap canvas;
+    canvas.resizeBlank(8, 7);
+    canvas.fill(Pixel{200, 200, 200});
+    ASSERT_TRUE(m.preparePaint());
+    m.paintInto(canvas);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = x >= c.covered.left && x < c.covered.right && y >= c.covered.top && y < c.covered.bottom;
+            EXPECT_EQ(canvas.pixel(x, y) != (Pixel{200, 200, 200}), inside) << x << "," << y;
+        }
+    EXPECT_EQ(canvas.pixel(c.covered.left, c.covered.top), (Pixel{1, 2, 3})) << "the picture's corner";
+    if (c.style == DrawStyle::Tile)
+        EXPECT_EQ(canvas.pixel(3, 2), (Pixel{1, 2, 3})) << "the next tile";
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, PaintStyles,
+                         ::testing::Values(PaintCase{DrawStyle::Normal, {0, 0, 3, 2}},
+                                           PaintCase{DrawStyle::Center, {3, 2, 6, 4}},
+                                           PaintCase{DrawStyle::Stretch, {0, 0, 8, 7}},
+                                           PaintCase{DrawStyle::Tile, {0, 0, 8, 7}},
+                                           PaintCase{DrawStyle::Proportional, {0, 0, 8, 5}},
+                                           PaintCase{DrawStyle::ProportionalCenter, {0, 1, 8, 6}}));
+
+TEST(ImagerPaint, TransparentPictureShowsTheBackgroundUnderItsKey)
+{
+    ImagerModel m;
+    m.moveResize(0, 0, 4, 1);
+    m.setPreProcess(false);
+    m.setDrawStyle(DrawStyle::Stretch);
+    m.setTransparentColor(0x000000);
+    TfcBitmap pic;
+    setGray(pic, 4, 1, {0, 90, 0, 90});
+    pic.transparent = true;
+    m.setPicture(&pic);
+    EXPECT_TRUE(m.workBitmap().transparent) << "taken from the picture on a straight copy";
+    TfcBitmap canvas;
+    canvas.resizeBlank(4, 1);
+    canvas.fill(Pixel{7, 7, 7});
+    m.paintInto(canvas);
+    EXPECT_EQ(vq::imaging::testing::blues(canvas), (std::vector<int>{7, 90, 7, 90}));
+}
+
+} // namespace
