@@ -26,8 +26,14 @@ const char *qtFormat(ImageKind kind)
 void setReaderLimitOnce()
 {
     static std::once_flag once;
-    // Process-wide, in MB: enough for the largest store, never the whole address space.
-    std::call_once(once, [] { QImageReader::setAllocationLimit(int(TfcBitmap::kMaxPixelBytes >> 20) * 2); });
+    // Process-wide, in MB. Qt decodes into 32 bits a pixel, so the largest store needs about
+    // 360 MB; a limit set higher elsewhere is kept, and size() is checked against the caps anyway.
+    std::call_once(once, [] {
+        const int needed = int((TfcBitmap::kMaxPixelBytes / 3 * 4) >> 20) + 1;
+        const int current = QImageReader::allocationLimit();
+        if (current != 0 && current < needed)
+            QImageReader::setAllocationLimit(needed);
+    });
 }
 
 } // namespace
