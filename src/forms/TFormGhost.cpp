@@ -136,7 +136,9 @@ void TFormGhost::buildWebCamPage()
     fcPanelInspector->setFixedWidth(230);
     fcOutlookBar1 = new QToolBox(fcPanelInspector);
     fcOutlookBar1->setObjectName(QStringLiteral("fcOutlookBar1"));
-    InspectorOptionsView = new Panel(QStringLiteral("InspectorOptions"), fcOutlookBar1, kTableColour);
+    InspectorOptionsView =
+        new vq::shell::OptionTreeView(*InspectorOptions, vq::shell::kInspectorOptionsLook, fcOutlookBar1);
+    InspectorOptionsView->setObjectName(QStringLiteral("InspectorOptions"));
     fcPanelAbout = new Panel(QStringLiteral("fcPanelAbout"), fcOutlookBar1, kTableColour);
     fcOutlookBar1->addItem(InspectorOptionsView, QStringLiteral("WebCam"));
     fcOutlookBar1->addItem(fcPanelAbout, QStringLiteral("About"));
@@ -207,7 +209,9 @@ void TFormGhost::buildImagePage()
     fcPanelImage->setFixedWidth(230);
     fcOutlookBarImage = new QToolBox(fcPanelImage);
     fcOutlookBarImage->setObjectName(QStringLiteral("fcOutlookBarImage"));
-    InspectorImageEffectsView = new Panel(QStringLiteral("InspectorImageEffects"), fcOutlookBarImage, kWindowColour);
+    InspectorImageEffectsView = new vq::shell::OptionTreeView(*InspectorImageEffects,
+                                                          vq::shell::kInspectorImageEffectsLook, fcOutlookBarImage);
+    InspectorImageEffectsView->setObjectName(QStringLiteral("InspectorImageEffects"));
     fcOutlookBarImage->addItem(InspectorImageEffectsView, QStringLiteral("Image Effects"));
     connect(fcOutlookBarImage, &QToolBox::currentChanged, this, [this] { fcOutlookBarImageChange(nullptr); });
     fcImageBtnImageExpand = new TagButton(QStringLiteral("fcImageBtnImageExpand"), fcPanelImage);

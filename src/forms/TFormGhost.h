@@ -17,6 +17,7 @@
 #include "imaging/picture24.h"
 #include "shell/arrange.h"
 #include "shell/option_model.h"
+#include "shell/option_view.h"
 #include "shell/status_panel.h"
 
 namespace vq::desktop {
@@ -176,7 +177,7 @@ public:
     // WebCam page
     vq::forms::Panel *fcPanelInspector = nullptr;
     QToolBox *fcOutlookBar1 = nullptr;
-    QWidget *InspectorOptionsView = nullptr;
+    vq::shell::OptionTreeView *InspectorOptionsView = nullptr;
     QWidget *fcPanelAbout = nullptr;
     vq::forms::TagButton *fcImageBtnExpand = nullptr;
     vq::forms::PanelSplitter *Splitter1 = nullptr;
@@ -202,7 +203,7 @@ public:
     QToolBar *ActionToolBarImage = nullptr;
     vq::forms::Panel *fcPanelImage = nullptr;
     QToolBox *fcOutlookBarImage = nullptr;
-    QWidget *InspectorImageEffectsView = nullptr;
+    vq::shell::OptionTreeView *InspectorImageEffectsView = nullptr;
     vq::forms::TagButton *fcImageBtnImageExpand = nullptr;
     vq::forms::PanelSplitter *Splitter3 = nullptr;
     vq::forms::TagButton *fcImageBtnImageHide = nullptr;

@@ -25,4 +25,3 @@ void TFormGhost::fcButtonGroupTitlefcShapeBtnImageClick(QObject *) { PageControl
 void TFormGhost::fillArrangeInput(vq::shell::ArrangeInput &) {}
 void TFormGhost::applyArrangeResult(const vq::shell::ArrangeResult &) {}
 void TFormGhost::storeAlbumLayout() {}
-void TFormGhost::scrollGroupToTop(TwwDataInspector &, TwwInspectorItem &) {}

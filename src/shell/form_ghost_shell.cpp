@@ -619,3 +619,9 @@ void TFormGhost::bindShellHandlers()
             InspectorOptionsItems10Items16ItemChanged(value);
         });
 }
+
+void TFormGhost::scrollGroupToTop(TwwDataInspector &table, TwwInspectorItem &group)
+{
+    vq::shell::OptionTreeView *view = &table == InspectorOptions.get() ? InspectorOptionsView : InspectorImageEffectsView;
+    view->scrollItemToTop(group);
+}
