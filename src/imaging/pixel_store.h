@@ -2,6 +2,7 @@
 // The 24-bit pixel store behind every imager, the effect routines and the blend picture.
 // Plain C++: no Qt here (the QImage bridge lives in qimage_bridge.h).
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -58,8 +59,13 @@ void setDisplayDepth(int bits);
 
 struct Rect {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-    std::int32_t width() const { return right - left; }
-    std::int32_t height() const { return bottom - top; }
+    /// Extents, saturated to the 32-bit range for rectangles wider than it.
+    std::int32_t width() const { return saturate(std::int64_t{right} - left); }
+    std::int32_t height() const { return saturate(std::int64_t{bottom} - top); }
+    static std::int32_t saturate(std::int64_t v)
+    {
+        return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v));
+    }
     friend bool operator==(const Rect &, const Rect &) = default;
 };
 

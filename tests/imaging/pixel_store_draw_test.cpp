@@ -186,3 +186,23 @@ INSTANTIATE_TEST_SUITE_P(
                       PropCase{120, 120, 2, 0, {}, {}}));
 
 } // namespace
+
+namespace {
+
+TEST(Draw, ExtremeRectanglesStayDefined)
+{
+    TfcBitmap src, canvas;
+    setGray(src, 2, 2, {1, 2, 3, 4});
+    canvas.resizeBlank(3, 3);
+    const Rect huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    EXPECT_EQ(huge.width(), INT32_MAX);
+    drawInto(src, canvas, huge);
+    src.smoothStretching = true;
+    drawInto(src, canvas, huge);
+    drawTiled(src, canvas, huge);
+    drawInto(src, canvas, Rect{INT32_MAX - 1, 0, INT32_MAX, 1});
+    blit(src, canvas, INT32_MIN, INT32_MAX);
+    SUCCEED();
+}
+
+} // namespace
