@@ -118,10 +118,9 @@ void FtpPublisher::start(const FtpSettings &settings, const FtpStepState &state)
             hooks_.log(QString::fromLatin1(text));
         end(result);
     };
-    if (shuttingDown_)
+    // One step at a time; the running step's own end is still to come.
+    if (shuttingDown_ || running())
         return;
-    if (running())
-        return end(UploadResult::Skipped);
     if (!settings.enabled || !(settings.intervalOn || state.captureNow))
         return end(UploadResult::Skipped);
     if (!scheduleAllows(settings.schedule, clock_->now(), state.captureNow))

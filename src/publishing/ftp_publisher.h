@@ -31,8 +31,8 @@ struct FtpHooks {
     std::function<void()> captureNowServed;       // clear the capture-now flag
     std::function<void()> switchOffPictureServer; // after a failed login
     /// The step has ended (the tick's end: clear the busy flag, restore the interval, re-arm).
-    /// Called exactly once per start(), except for a step cancelled by shutdown() and for any
-    /// start() after it.
+    /// Called exactly once per step that start() began; a start() while a step is running or
+    /// after shutdown() begins none, and a step cancelled by shutdown() never ends here.
     std::function<void(UploadResult)> finished;
 };
 
@@ -65,6 +65,7 @@ public:
 
     /// Main thread. Runs one step. When the step ends in its first half, `finished` is called
     /// before start() returns; otherwise it comes as a queued call once the worker is done.
+    /// Ignored while running() and after shutdown().
     void start(const FtpSettings &settings, const FtpStepState &state);
     /// Main thread. A network half is running.
     bool running() const { return worker_.joinable(); }

@@ -281,6 +281,8 @@ TEST_F(FtpPublisherTest, ShutdownDuringAStallReturnsQuickly)
     while (!wait.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(publisher().running());
+    publisher().start(settings, {}); // a second tick meanwhile begins nothing
+    EXPECT_TRUE(results.empty());
     const auto start = std::chrono::steady_clock::now();
     publisher().shutdown();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
