@@ -46,6 +46,7 @@ TFormGhost::TFormGhost(TDataModule1 &dataModule, FormServices services, QWidget 
     InspectorImageEffects = vq::forms::makeInspectorImageEffects();
     ProgramFolder = vq::shell::AppPaths::programFolder();
     bindShellHandlers();
+    bindCompositionHandlers();
 
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);

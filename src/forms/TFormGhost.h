@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "capture/watermark.h"
 #include "forms/form_widgets.h"
 #include "imaging/picture24.h"
 #include "shell/arrange.h"
@@ -24,6 +25,11 @@ namespace vq::desktop {
 class DesktopServices;
 class ErrorReporter;
 } // namespace vq::desktop
+
+namespace vq::capture {
+struct FrameBitmap24;
+class LiveImager;
+} // namespace vq::capture
 
 class TDataModule1;
 
@@ -102,6 +108,24 @@ public:
     void stopFtp();
     void closeDecompressor();
     void TrackBarAlbumChange(QObject *Sender);
+
+    // ---- live picture composition, watermark, caption and size options
+    //      (src/capture/form_ghost_composition.cpp) ----
+    void ComposePicture(bool force);
+    void InspectorOptionsItems0Items5ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems3Items0ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems4Items0ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems4Items2ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems4Items3ItemChanged(const QString &NewValue);
+    void wwDBComboDlgPictureStampCustomDlg(QObject *Sender);
+    /// The loaded watermark; empty while there is none.
+    vq::capture::WatermarkImage Watermark;
+    /// The camera's last frame (bottom-up 24-bit rows), or null before the first; the frame path sets it.
+    std::function<const vq::capture::FrameBitmap24 *()> FrameBitmapSource;
+    /// What the composition renders through; null: the composed picture is stretched to the panel.
+    vq::capture::LiveImager *LiveImage = nullptr;
+    /// The watermark chooser: the chosen path, or empty when cancelled. Tests replace it.
+    std::function<QString(const QString &current)> ChooseWatermarkFile;
 
     // ---- state ----
     bool SessionEnding = false;
@@ -222,6 +246,13 @@ protected:
 
 private:
     void bindShellHandlers();
+    // ---- composition (src/capture/form_ghost_composition.cpp) ----
+    void bindCompositionHandlers();
+    struct CompositionState;
+    struct CompositionStateDeleter {
+        void operator()(CompositionState *state) const;
+    };
+    std::unique_ptr<CompositionState, CompositionStateDeleter> composition_;
     void copyOptionsIntoEditors();
     void applyStoredLayout();
     void positionCombos();

@@ -10,7 +10,6 @@ void TFormGhost::FillDriverList() {}
 void TFormGhost::InspectorOptionsItems1Items8ItemChanged(const QString &) {}
 void TFormGhost::InspectorOptionsItems1Items11ItemChanged(const QString &) {}
 void TFormGhost::BuildPageTemplate() {}
-void TFormGhost::LoadWatermark() {}
 void TFormGhost::InspectorImageEffectsItems0Items16ItemChanged(const QString &) {}
 void TFormGhost::ConnectCapture() {}
 void TFormGhost::DisconnectCapture() {}

@@ -454,7 +454,8 @@ TEST(OutputPictureThreads, ReadersNeverSeeATornPicture)
                 ++seen;
             }
         });
-    for (int n = 1; n <= 500; ++n) {
+    // At least 500 frames, and on until the readers have looked often enough (bounded).
+    for (int n = 1; n <= 500 || (seen.load() < 200 && n <= 200000); ++n) {
         const FrameBitmap24 f = solidFrame(40, 30, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n));
         CompositionSources sources;
         sources.frame = &f;
