@@ -49,12 +49,35 @@ public:
     vq::forms::TagAction *ActionVideoOptions = nullptr;
     vq::forms::TagAction *ActionHTTPServer = nullptr;
     vq::forms::TagAction *ActionExit = nullptr;
+    // ---- live picture, driver dialogs, capture-now and movies (src/capture/data_module_preview.cpp) ----
+    void TimerPreviewTimer(QObject *Sender);
+    void TimerRefreshImageMain(QObject *Sender);
+    void TimerRefreshMainTimer(QObject *Sender);
+    void TimerDelayPreviewTimer(QObject *Sender);
+    void TimerMovieTimer(QObject *Sender);
+    void ActionMovieExecute(QObject *Sender);
+    void ActionCaptureImageExecute(QObject *Sender);
+    void ActionVideoWindowSizeExecute(QObject *Sender);
+    void ActionVideoOptionsExecute(QObject *Sender);
+    void ActionFormatSetupExecute(QObject *Sender);
+    void ActionSourceSetupExecute(QObject *Sender);
+    void ActionVideoOutputExecute(QObject *Sender);
+    void ActionVideoCompressionExecute(QObject *Sender);
+    vq::forms::TagAction *ActionVideoWindowSize = nullptr;
+    vq::forms::TagAction *ActionCaptureImage = nullptr;
+    vq::forms::TagAction *ActionMovie = nullptr;
+    vq::forms::TagAction *ActionFormatSetup = nullptr;
+    vq::forms::TagAction *ActionSourceSetup = nullptr;
+    vq::forms::TagAction *ActionVideoCompression = nullptr;
+    vq::forms::TagAction *ActionVideoOutput = nullptr;
+
     /// Any action by its object name; null when there is none.
     vq::forms::TagAction *action(const QString &name) const;
 
 private:
     vq::platform::AppTimer *timer(const char *name, int intervalMs, bool enabled);
     vq::forms::TagAction *makeAction(const char *name, const char *caption, bool checkable = false);
+    void bindPreviewHandlers();
     std::unique_ptr<vq::desktop::TrayService> tray_;
 };
 

@@ -31,6 +31,16 @@ struct FrameBitmap24;
 class LiveImager;
 } // namespace vq::capture
 
+namespace vq::capture {
+class CaptureWindow;
+class DialogHost;
+class DialogRunner;
+class PreviewHost;
+class SoundPlayer;
+struct StreamingOptions;
+enum class RecordingResult;
+} // namespace vq::capture
+
 class TDataModule1;
 
 /// What the window needs from the desktop; tests pass fakes.
@@ -175,6 +185,36 @@ public:
     int SavedImagePanelWidth = 0;
     int AlbumSplitterLeft = 0;
 
+    // ---- preview, driver dialogs, capture-now, capture sound and streaming capture
+    //      (src/capture/form_ghost_preview.cpp) ----
+    void ShowVideoFormatDialog();
+    void ShowVideoSourceDialog();
+    void ShowVideoDisplayDialog();
+    void ShowVideoCompressionDialog();
+    void CaptureImageNow();
+    void PlayCaptureSound();
+    bool StartSequenceCapture(bool toFile);
+    /// Records a video of "Motion detection Capture video (sec)" into `path` and returns when it
+    /// has ended; the message loop runs meanwhile.
+    vq::capture::RecordingResult RecordSequenceToFile(const QString &path);
+    /// The capture window, or null while there is none; set by the capture connection.
+    std::function<vq::capture::CaptureWindow *()> CaptureWindowSource;
+    /// SetupFrameFormat, then UpdateCaptureSize: after a driver dialog or a size change; set by
+    /// the capture connection.
+    std::function<void()> CaptureFormatChanged;
+    /// The driver dialogs for the capture system (CaptureSystem::setDialogHost).
+    std::shared_ptr<vq::capture::DialogHost> DriverDialogs;
+    /// Shows the driver dialogs (Qt dialogs); tests script the answers.
+    std::shared_ptr<vq::capture::DialogRunner> DriverDialogRunner;
+    /// Plays the capture sound; tests put a recording fake in.
+    std::shared_ptr<vq::capture::SoundPlayer> CaptureSoundPlayer;
+    QLabel *fcLabelMotion = nullptr;
+    vq::capture::PreviewHost &previewHost();
+    vq::capture::StreamingOptions streamingOptions() const;
+    /// "movie" 2 pixels right and down of its place, or "motion" in its place.
+    void showMovieRunning(bool running);
+    void setMotionButtonColour(std::uint32_t colour);
+
     // ---- option tables ----
     std::unique_ptr<TwwDataInspector> InspectorOptions;
     std::unique_ptr<TwwDataInspector> InspectorImageEffects;
@@ -268,6 +308,9 @@ private:
     void applyWindowPlace();
     int miscInt(const char *tagString, int fallback) const;
     void setMiscInt(const char *tagString, int value);
+    // ---- preview (src/capture/form_ghost_preview.cpp) ----
+    void bindPreviewHandlers();
+    std::shared_ptr<vq::capture::PreviewHost> previewHost_;
     bool shutDownDone_ = false;
 };
 
