@@ -12,6 +12,7 @@
 
 #include "capture/caption_options.h"
 #include "capture/composition.h"
+#include "capture/composition_imager.h"
 #include "capture/composition_options.h"
 #include "capture/frame_path.h"
 #include "capture/idle_picture.h"
@@ -19,6 +20,7 @@
 #include "capture/watermark.h"
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
+#include "imaging/imager_widget.h"
 #include "platform/desktop/desktop_services.h"
 
 using namespace vq::capture;
@@ -26,6 +28,7 @@ using namespace vq::capture;
 struct TFormGhost::CompositionState {
     LiveComposer composer;
     StretchingImager panelImager;
+    std::unique_ptr<ImagerModelLive> liveImager; // over ImageMain's model once it is an imager
     MotionSampler motion;
     LocaleSettings locale = LocaleSettings::fromQLocale(QLocale::system());
     bool idlePictureMade = false;
@@ -153,11 +156,20 @@ void TFormGhost::ComposePicture(bool force)
         sources.watermarkLoading = WatermarkLoading;
         sources.panelWidth = VideoWidth;
         sources.panelHeight = VideoHeight;
-        state.panelImager.setSize(VideoWidth, VideoHeight);
-        LiveImager &imager = LiveImage ? *LiveImage : state.panelImager;
+        // ImageMain renders through the live effects; without it the picture is only stretched.
+        LiveImager *imager = LiveImage;
+        if (auto *widget = qobject_cast<vq::imaging::ImagerWidget *>(ImageMain); !imager && widget) {
+            if (!state.liveImager || &state.liveImager->model() != &widget->model())
+                state.liveImager = std::make_unique<ImagerModelLive>(widget->model());
+            imager = state.liveImager.get();
+        }
+        if (!imager) {
+            state.panelImager.setSize(VideoWidth, VideoHeight);
+            imager = &state.panelImager;
+        }
         const HandOver handOver = state.composer.compose(
             settings, flags, sources, NaiveDateTime::fromQDateTime(QDateTime::currentDateTime()), state.locale,
-            imager, OutputPicture);
+            *imager, OutputPicture);
         // One composition in three takes a motion sample from the camera frame as it is now.
         const FrameBitmap24 *frame = FrameBitmapSource ? FrameBitmapSource() : nullptr;
         if (handOver != HandOver::NoPicture && frame

@@ -11,6 +11,7 @@
 
 #include "capture/caption_options.h"
 #include "capture/composition.h"
+#include "capture/composition_imager.h"
 #include "composition_test_app.h"
 
 namespace vq::capture {
@@ -404,6 +405,22 @@ TEST_F(Composition, InconsistentFrameIsAnErrorNotARead)
     EXPECT_EQ(output.take(), nullptr);
 }
 
+// Catches: the output picture taken from the composed picture instead of the imager's result.
+TEST_F(Composition, LiveImagerModelGivesTheOutputPicture)
+{
+    imaging::ImagerModel model;
+    imaging::applyPreset(model, *imaging::findImagerPreset("ImageMain"));
+    model.moveResize(0, 0, 80, 60);
+    model.options().setInverted(true);
+    ImagerModelLive live(model);
+    EXPECT_EQ(composer.compose(quietSettings(), flags, sources, now, locale, live, output), HandOver::Published);
+    const auto picture = output.take();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->picture().width, 80);
+    EXPECT_EQ(picture->picture().height, 60);
+    EXPECT_EQ(picture->picture().row(59)[0], 255 - 90) << "the live effects ran";
+}
+
 struct AllowedCase {
     bool busy, minimized, force, motion;
     bool allowed;
@@ -426,7 +443,6 @@ TEST(CompositionGate, BusyAndMinimisedRules)
 // Catches: a reader that sees a picture half replaced by the next one.
 TEST(OutputPictureThreads, ReadersNeverSeeATornPicture)
 {
-    testing::ensureGuiApplication();
     LiveComposer composer;
     StretchingImager imager;
     imaging::OutputPictureStore output;

@@ -13,6 +13,7 @@
 #include "capture/frame_path.h"
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
+#include "imaging/imager_widget.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/tray_service.h"
 #include "shell/app_paths.h"
@@ -104,6 +105,25 @@ TEST_F(CompositionForm, CameraFrameScaledToThePanel)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->picture().width, 320);
     EXPECT_EQ(picture->picture().row(200)[300 * 3], 77);
+}
+
+TEST_F(CompositionForm, ImageMainRendersThePublishedPicture)
+{
+    if (!qobject_cast<vq::imaging::ImagerWidget *>(form->ImageMain)) {
+        auto *imager = new vq::imaging::ImagerWidget(form->fcPanel1);
+        imager->applyPreset(*vq::imaging::findImagerPreset("ImageMain"));
+        form->ImageMain = imager;
+    }
+    auto *imager = qobject_cast<vq::imaging::ImagerWidget *>(form->ImageMain);
+    imager->setControlGeometry(QRect(0, 0, 200, 150));
+    imager->model().options().setInverted(true);
+    form->Connected = true;
+    form->ComposePicture(false);
+    const auto picture = form->OutputPicture.take();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->picture().width, 200);
+    EXPECT_EQ(picture->picture().height, 150);
+    EXPECT_EQ(picture->picture().row(140)[190 * 3], 255 - 77);
 }
 
 TEST_F(CompositionForm, GatesOfBusyAndMinimised)
