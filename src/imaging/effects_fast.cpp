@@ -24,6 +24,15 @@ std::uint8_t clamp8(std::int32_t v)
     return static_cast<std::uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
 }
 
+// Three bytes read before any is written: the source may be the pixel itself.
+inline void copyPixel(std::uint8_t *to, const std::uint8_t *from)
+{
+    const std::uint8_t b = from[0], g = from[1], r = from[2];
+    to[0] = b;
+    to[1] = g;
+    to[2] = r;
+}
+
 // The radius as a distance: r and -r sample the same four (or eight) pixels.
 std::int64_t distance(std::int32_t r)
 {
@@ -382,22 +391,33 @@ void sponge(PixelSpan p, std::int32_t n, RandomSource &random)
     const std::int64_t W = p.width, H = p.height;
     std::uint64_t t = counter->position();
     const auto range = static_cast<std::uint32_t>(n);
+    // With a large radius the sources lie in far rows: per row, the draws come first (they
+    // depend on nothing else), prefetching each source, then the copies in visiting order.
+    const bool farRows = n > 16;
+    std::vector<std::int64_t> from(static_cast<std::size_t>(W));
     for (std::int64_t y = 0; y < H; ++y) {
         std::uint8_t *row = p.row(y);
         for (std::int64_t x = 0; x < W; ++x, t += 3) {
             const std::uint32_t k = CounterRandom::scale(counter->at(t), range);
+            from[x] = -1;
             if (k == 0)
                 continue; // random(0) twice: the pixel copies itself
             const std::uint32_t dx = CounterRandom::scale(counter->at(t + 1), 2 * k);
             const std::uint32_t dy = CounterRandom::scale(counter->at(t + 2), 2 * k);
             const std::int64_t xs = clampTo(x + k - std::int64_t{dx}, W - 1);
             const std::int64_t ys = clampTo(y + k - std::int64_t{dy}, H - 1);
-            const std::uint8_t *from = p.at(xs, ys);
-            const std::uint8_t b = from[0], g = from[1], r = from[2];
-            row[3 * x] = b;
-            row[3 * x + 1] = g;
-            row[3 * x + 2] = r;
+            const std::int64_t offset = ys * p.stride + 3 * xs;
+            if (farRows) {
+                from[x] = offset;
+                __builtin_prefetch(p.data + offset);
+            } else {
+                copyPixel(row + 3 * x, p.data + offset);
+            }
         }
+        if (farRows)
+            for (std::int64_t x = 0; x < W; ++x)
+                if (from[x] >= 0)
+                    copyPixel(row + 3 * x, p.data + from[x]);
     }
     counter->skip(static_cast<std::uint64_t>(3 * W * H));
 }
@@ -439,13 +459,6 @@ private:
     }
     std::int64_t rowLength_;
 };
-
-inline void copyPixel(std::uint8_t *to, const std::uint8_t *from)
-{
-    to[0] = from[0];
-    to[1] = from[1];
-    to[2] = from[2];
-}
 
 } // namespace
 
