@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <memory>
+#include <string>
 
 #include "forms/form_widgets.h"
 #include "platform/timer/app_timer.h"
@@ -11,6 +12,11 @@
 namespace vq::desktop {
 class TrayService;
 }
+
+namespace vq::http {
+struct HttpRequest;
+struct HttpResponse;
+} // namespace vq::http
 
 class TDataModule1 : public QObject {
     Q_OBJECT
@@ -49,6 +55,20 @@ public:
     vq::forms::TagAction *ActionVideoOptions = nullptr;
     vq::forms::TagAction *ActionHTTPServer = nullptr;
     vq::forms::TagAction *ActionExit = nullptr;
+    // ---- picture server (src/server/data_module_server.cpp) ----
+    /// The request, connect and disconnect events of the server; any thread.
+    vq::http::HttpResponse HTTPServerCommandGet(const vq::http::HttpRequest &request);
+    void HTTPServerConnect(const std::string &peer);
+    void HTTPServerDisconnect(const std::string &peer);
+    void TimerHTTPConnectionsTimer(QObject *Sender);
+    void TimerDelayPictureTimer(QObject *Sender);
+    /// Shows the server's client list in "Connections IP" and "Connections Qty".
+    void UpdateConnectionsDisplay();
+    void ActionHTTPServerExecute(QObject *Sender);
+    void ActionRunBrowserExecute(QObject *Sender);
+    void ActionHTTPCopyClipboardExecute(QObject *Sender);
+    vq::forms::TagAction *ActionRunBrowser = nullptr;
+    vq::forms::TagAction *ActionHTTPCopyClipboard = nullptr;
     // ---- live picture, driver dialogs, capture-now and movies (src/capture/data_module_preview.cpp) ----
     void TimerPreviewTimer(QObject *Sender);
     void TimerRefreshImageMain(QObject *Sender);
@@ -78,6 +98,7 @@ private:
     vq::platform::AppTimer *timer(const char *name, int intervalMs, bool enabled);
     vq::forms::TagAction *makeAction(const char *name, const char *caption, bool checkable = false);
     void bindPreviewHandlers();
+    void bindServerHandlers();
     std::unique_ptr<vq::desktop::TrayService> tray_;
 };
 

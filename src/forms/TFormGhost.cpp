@@ -67,6 +67,7 @@ TFormGhost::TFormGhost(TDataModule1 &dataModule, FormServices services, QWidget 
     buildWebCamPage();
     buildAlbumPage();
     buildImagePage();
+    bindServerHandlers();
     resize(690, 499);
 }
 

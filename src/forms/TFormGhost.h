@@ -43,6 +43,12 @@ enum class RecordingResult;
 
 class TDataModule1;
 
+namespace vq::server {
+class HostInfo;
+class PictureServer;
+class SteadyClock;
+} // namespace vq::server
+
 /// What the window needs from the desktop; tests pass fakes.
 struct FormServices {
     vq::desktop::DesktopServices *desktop = nullptr;
@@ -118,6 +124,25 @@ public:
     void stopFtp();
     void closeDecompressor();
     void TrackBarAlbumChange(QObject *Sender);
+
+    // ---- picture server (src/server/form_ghost_server.cpp) ----
+    void InspectorOptionsItems7Items0ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems7Items2ItemChanged(const QString &NewValue);
+    void wwDBComboBoxIPAddressesDropDown(QObject *Sender);
+    void wwDBComboBoxIPAddressesCloseUp(QObject *Sender);
+    void fcShapeBtnHttpClick(QObject *Sender);
+    /// Hands the options that requests read (login, enable, quality) to the server.
+    void updateServerSettings();
+    void setHttpButtonColour(std::uint32_t colour);
+    /// The picture server, made on first use from the parts below.
+    vq::server::PictureServer &HttpServer();
+    /// Read when the server is made; tests put fakes in. Null: the system's.
+    std::shared_ptr<vq::server::HostInfo> HttpHostInfo;
+    std::shared_ptr<const vq::server::SteadyClock> HttpClock;
+    /// Listen on 127.0.0.1 only instead of every local address (tests).
+    bool HttpLoopbackOnly = false;
+    /// The box that tells of a replaced port; null: a message box owned by the window.
+    std::function<void(const QString &caption, const QString &text)> HttpMessageBox;
 
     // ---- live picture composition, watermark, caption and size options
     //      (src/capture/form_ghost_composition.cpp) ----
@@ -312,6 +337,14 @@ private:
     void bindPreviewHandlers();
     std::shared_ptr<vq::capture::PreviewHost> previewHost_;
     bool shutDownDone_ = false;
+    // ---- picture server (src/server/form_ghost_server.cpp) ----
+    void bindServerHandlers();
+    struct HttpServerState;
+    struct HttpServerStateDeleter {
+        void operator()(HttpServerState *state) const;
+    };
+    // Last member: its threads read the output picture and the option tables, so it goes first.
+    std::unique_ptr<HttpServerState, HttpServerStateDeleter> http_;
 };
 
 extern TFormGhost *FormGhost;

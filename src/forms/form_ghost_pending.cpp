@@ -5,17 +5,14 @@
 
 void TFormGhost::wwDBComboBoxCharSetChange(QObject *) {}
 void TFormGhost::wwDBSpinEditPreviewRateChange(QObject *) {}
-void TFormGhost::ListHostAddresses() {}
 void TFormGhost::FillDriverList() {}
 void TFormGhost::InspectorOptionsItems1Items8ItemChanged(const QString &) {}
 void TFormGhost::InspectorOptionsItems1Items11ItemChanged(const QString &) {}
-void TFormGhost::BuildPageTemplate() {}
 void TFormGhost::InspectorImageEffectsItems0Items16ItemChanged(const QString &) {}
 void TFormGhost::ConnectCapture() {}
 void TFormGhost::DisconnectCapture() {}
 void TFormGhost::applyAlbumList() {}
 void TFormGhost::closeMediaPlayers() {}
-void TFormGhost::stopHttpServer() {}
 void TFormGhost::stopFtp() {}
 void TFormGhost::closeDecompressor() {}
 void TFormGhost::TrackBarAlbumChange(QObject *) {}

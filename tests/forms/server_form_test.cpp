@@ -1,0 +1,404 @@
+// The picture server driven from the real main window and data module: the big button, the option
+// items, the client list and the shut-down, with a real HTTP client on 127.0.0.1.
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "forms/TDataModule1.h"
+#include "forms/TFormGhost.h"
+#include "platform/desktop/desktop_services.h"
+#include "platform/desktop/tray_service.h"
+#include "platform/http/curl_client.h"
+#include "platform/jpeg/jpeg_codec.h"
+#include "server/connection_list.h"
+#include "server/host_info.h"
+#include "server/page_template.h"
+#include "server/picture_server.h"
+#include "server/server_texts.h"
+#include "shell/app_paths.h"
+
+using namespace std::chrono_literals;
+using vq::testing::CurlClient;
+using vq::testing::CurlOptions;
+using vq::testing::CurlReply;
+
+namespace {
+
+// A port that nothing listens on at this moment.
+std::uint16_t freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// A picture whose bytes vary, so the JPEG quality shows in the size.
+vq::imaging::Picture24 patterned(int width, int height)
+{
+    vq::imaging::Picture24 p = vq::imaging::Picture24::blank(width, height);
+    for (std::size_t i = 0; i < p.bgr.size(); ++i)
+        p.bgr[i] = static_cast<std::uint8_t>((i * 7919u) ^ (i >> 5));
+    return p;
+}
+
+class ServerFormFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
+        auto fakeTray = std::make_unique<vq::desktop::FakeTrayService>();
+        module = std::make_unique<TDataModule1>(std::move(fakeTray));
+        DataModule1 = module.get();
+        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
+        FormGhost = form.get();
+        form->endLoop = [this] { ++loopEnds; };
+        clock = std::make_shared<vq::server::ManualClock>();
+        hosts = std::make_shared<vq::server::FakeHostInfo>();
+        hosts->result = vq::server::HostAddresses{"camhost", {"127.0.0.1", "10.1.2.3"}};
+        form->HttpClock = clock;
+        form->HttpHostInfo = hosts;
+        form->HttpLoopbackOnly = true;
+        form->HttpMessageBox = [this](const QString &caption, const QString &text) {
+            messages << caption + QStringLiteral(": ") + text;
+        };
+        port = freePort();
+        setText("HTTP Server Port", QString::number(port));
+        setText("HTTP Temp Address", address(port));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        module.reset();
+        FormGhost = nullptr;
+        DataModule1 = nullptr;
+        vq::shell::AppPaths::setProgramFolderForTesting(QString());
+    }
+    void start()
+    {
+        form->FormCreate(nullptr);
+        ASSERT_TRUE(form->Initialized);
+        // Nothing but the test publishes pictures or runs the client list.
+        module->Timer1->setEnabled(false);
+        module->TimerHTTPConnections->setEnabled(false);
+        form->OutputPicture.publish(patterned(176, 144));
+    }
+    static QString address(std::uint16_t p) { return QStringLiteral("http://127.0.0.1:%1/").arg(p); }
+    TwwInspectorItem &option(const char *tag) const
+    {
+        TwwInspectorItem *item = form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag));
+        EXPECT_NE(item, nullptr) << tag;
+        return *item;
+    }
+    QString text(const char *tag) const { return option(tag).EditText(); }
+    void setText(const char *tag, const QString &value) { option(tag).setEditText(value); }
+    // What a user's edit in the table does.
+    void commit(const char *tag, const QString &value) { form->InspectorOptions->commitFromUser(option(tag), value); }
+    std::uint32_t buttonColour() const { return form->fcShapeBtnHttp->property("colour").toUInt(); }
+    // Runs the hand-offs that connection threads posted to the main thread.
+    static void drainPosted()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    CurlReply get(const std::string &path, const CurlOptions &options = {})
+    {
+        CurlClient client;
+        return client.get(vq::testing::url(port, path), options);
+    }
+
+    QTemporaryDir folder;
+    vq::desktop::FakeDesktopServices desktop;
+    vq::desktop::FakeErrorReporter errors;
+    std::unique_ptr<TDataModule1> module;
+    std::unique_ptr<TFormGhost> form;
+    std::shared_ptr<vq::server::ManualClock> clock;
+    std::shared_ptr<vq::server::FakeHostInfo> hosts;
+    QStringList messages;
+    std::uint16_t port = 0;
+    int loopEnds = 0;
+};
+
+vq::jpeg::DecodedImage decode(const std::string &body)
+{
+    vq::jpeg::DecodedImage decoded;
+    if (!vq::jpeg::decode({reinterpret_cast<const std::uint8_t *>(body.data()), body.size()}, decoded))
+        decoded = {};
+    return decoded;
+}
+
+TEST_F(ServerFormFixture, ButtonSwitchesTheServerOnAndOff)
+{
+    start();
+    EXPECT_EQ(get("/").code, CURLE_COULDNT_CONNECT) << "off after start-up while the item is off";
+    EXPECT_EQ(buttonColour(), vq::server::kColourOff);
+    EXPECT_FALSE(module->ActionHTTPServer->isEnabled());
+
+    form->fcShapeBtnHttp->click();
+    EXPECT_EQ(text("Enable HTTP Server"), QStringLiteral("True"));
+    EXPECT_TRUE(form->fcShapeBtnHttp->Down());
+    EXPECT_TRUE(module->ActionHTTPServer->isEnabled());
+    EXPECT_EQ(buttonColour(), vq::server::kColourOn);
+    EXPECT_TRUE(option("HTTP Server").Expanded()) << "the button opens its group";
+
+    const CurlReply page = get("/");
+    ASSERT_EQ(page.code, CURLE_OK);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.contentType, "text/html");
+    EXPECT_EQ(page.body, vq::server::pageText(form->VideoWidth, form->VideoHeight));
+    EXPECT_EQ(form->PageTemplate.size(), 13);
+
+    const CurlReply picture = get("/vq.jpg");
+    ASSERT_EQ(picture.code, CURLE_OK);
+    EXPECT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.contentType, "image/jpeg");
+    const vq::jpeg::DecodedImage decoded = decode(picture.body);
+    EXPECT_EQ(decoded.width, 176);
+    EXPECT_EQ(decoded.height, 144);
+    drainPosted();
+    EXPECT_EQ(buttonColour(), vq::server::kColourOn) << "back from yellow once the picture is out";
+
+    // No applet ships with the program: the jar is simply not found.
+    const CurlReply jar = get("/deVuv.jar");
+    ASSERT_EQ(jar.code, CURLE_OK);
+    EXPECT_EQ(jar.status, 404);
+
+    form->fcShapeBtnHttp->click();
+    EXPECT_EQ(text("Enable HTTP Server"), QStringLiteral("False"));
+    EXPECT_EQ(get("/").code, CURLE_COULDNT_CONNECT);
+    EXPECT_EQ(buttonColour(), vq::server::kColourOff);
+    EXPECT_FALSE(module->ActionHTTPServer->isEnabled());
+    EXPECT_EQ(text("Connections Qty"), QStringLiteral("0"));
+}
+
+// Catches: a server started from the settings file only after the user touches the button.
+TEST_F(ServerFormFixture, EnabledInTheSettingsFileServesFromStartUp)
+{
+    QFile ini(folder.path() + QStringLiteral("/vq.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Options]\r\nEnable HTTP Server=True\r\nHTTP Server Port=%1\r\n"
+                             "HTTP Temp Address=%2\r\nPanelWidth=352\r\nPanelHeight=288\r\n")
+                  .arg(port)
+                  .arg(address(port))
+                  .toLatin1());
+    ini.close();
+    start();
+    EXPECT_TRUE(form->fcShapeBtnHttp->Down());
+    EXPECT_EQ(form->ServerHost, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(form->ServerPort, QString::number(port));
+    const CurlReply page = get("/");
+    ASSERT_EQ(page.code, CURLE_OK);
+    EXPECT_EQ(page.body, vq::server::pageText(352, 288));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// Catches: option edits that never reach the copy the connection threads read.
+TEST_F(ServerFormFixture, LoginItemsReachTheRequests)
+{
+    start();
+    form->fcShapeBtnHttp->click();
+    commit("Picture Server Name Protection", QStringLiteral("  viewer "));
+    commit("Picture Server Password  Protection", QStringLiteral("s3cret"));
+    commit("Picture Server Server Protection", QStringLiteral("True"));
+
+    const struct {
+        const char *name;
+        const char *userPassword;
+        long status;
+    } cases[] = {
+        {"no credentials", "", 401},
+        {"wrong password", "viewer:wrong", 401},
+        {"wrong case of the name", "Viewer:s3cret", 401},
+        {"name trimmed in the item", "viewer:s3cret", 200},
+    };
+    for (const auto &c : cases) {
+        CurlOptions options;
+        options.userPassword = c.userPassword;
+        const CurlReply reply = get("/vq.jpg", options);
+        ASSERT_EQ(reply.code, CURLE_OK) << c.name;
+        EXPECT_EQ(reply.status, c.status) << c.name;
+        if (c.status == 401) {
+            EXPECT_NE(reply.headers.find("WWW-Authenticate: Basic realm=\"Varnolt WebCam\""), std::string::npos)
+                << c.name;
+            EXPECT_EQ(reply.body, vq::server::kAuthFailedBody) << c.name;
+        }
+    }
+
+    commit("Picture Server Server Protection", QStringLiteral("False"));
+    EXPECT_EQ(get("/vq.jpg").status, 200) << "protection off again";
+}
+
+// Catches: a quality change that the served picture never sees.
+TEST_F(ServerFormFixture, JpegQualityChangesTheServedPicture)
+{
+    start();
+    form->fcShapeBtnHttp->click();
+    commit("Jpeg Quality", QStringLiteral("100"));
+    const std::size_t best = get("/vq.jpg").body.size();
+    commit("Jpeg Quality", QStringLiteral("5"));
+    const std::size_t worst = get("/vq.jpg").body.size();
+    EXPECT_GT(worst, 0u);
+    EXPECT_LT(worst * 2, best);
+}
+
+TEST_F(ServerFormFixture, ClientListShowsTheLoopbackAddressAndExpires)
+{
+    start();
+    form->fcShapeBtnHttp->click();
+    {
+        // The connection stays open (keep-alive) while the list ages.
+        CurlClient client;
+        ASSERT_EQ(client.get(vq::testing::url(port, "/vq.jpg")).status, 200);
+        module->TimerHTTPConnectionsTimer(nullptr);
+        EXPECT_EQ(option("Connections IP").PickList().items, QStringList{QStringLiteral("127.0.0.1")});
+        EXPECT_EQ(text("Connections IP"), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(text("Connections Qty"), QStringLiteral("1"));
+
+        clock->advance(30s);
+        module->TimerHTTPConnectionsTimer(nullptr);
+        EXPECT_EQ(text("Connections Qty"), QStringLiteral("1")) << "exactly 30 s is still recent";
+
+        clock->advance(1s);
+        module->TimerHTTPConnectionsTimer(nullptr);
+        EXPECT_TRUE(option("Connections IP").PickList().items.isEmpty());
+        EXPECT_EQ(text("Connections Qty"), QStringLiteral("0"));
+        EXPECT_EQ(text("Connections IP"), QStringLiteral("127.0.0.1")) << "the shown text stays";
+    }
+    // Stopping joins the connection threads, so the disconnect has run: it brings nothing back.
+    form->stopHttpServer();
+    module->TimerHTTPConnectionsTimer(nullptr);
+    EXPECT_EQ(text("Connections Qty"), QStringLiteral("0"));
+}
+
+TEST_F(ServerFormFixture, PortAndAddressItemsMoveTheServer)
+{
+    start();
+    EXPECT_EQ(form->HostName, QStringLiteral("camhost"));
+    EXPECT_EQ(option("Picture Server IP Addresses").comboItems(),
+              (QStringList{QStringLiteral("Default"), QStringLiteral("127.0.0.1"), QStringLiteral("10.1.2.3")}));
+    form->fcShapeBtnHttp->click();
+    ASSERT_EQ(get("/").status, 200);
+
+    const std::uint16_t second = freePort();
+    commit("HTTP Server Port", QString::number(second));
+    EXPECT_EQ(text("HTTP Temp Address"), QStringLiteral("http://camhost:%1/").arg(second))
+        << "\"Default\" stands for the host name";
+    EXPECT_TRUE(module->TimerDelayPicture->enabled());
+    module->TimerDelayPictureTimer(nullptr);
+    EXPECT_FALSE(module->TimerDelayPicture->enabled());
+    EXPECT_EQ(form->ServerPort, QString::number(second));
+    EXPECT_EQ(get("/").code, CURLE_COULDNT_CONNECT) << "the old port is closed";
+    port = second;
+    EXPECT_EQ(get("/").status, 200);
+
+    commit("Picture Server IP Addresses", QStringLiteral("127.0.0.1"));
+    form->InspectorOptions->callCloseUp(QStringLiteral("Picture Server IP Addresses"));
+    EXPECT_EQ(text("HTTP Temp Address"), address(second));
+}
+
+// Catches: a taken port that leaves the user without a word or keeps the busy port in the items.
+TEST_F(ServerFormFixture, TakenPortIsReplaced)
+{
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in held{};
+    held.sin_family = AF_INET;
+    held.sin_port = htons(port);
+    held.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(holder, reinterpret_cast<sockaddr *>(&held), sizeof held) != 0 || ::listen(holder, 1) != 0) {
+        ::close(holder);
+        GTEST_SKIP() << "could not hold a port";
+    }
+    start();
+    commit("Enable HTTP Server", QStringLiteral("True"));
+    ::close(holder);
+    ASSERT_EQ(messages.size(), 1);
+    const int replaced = text("HTTP Server Port").toInt();
+    EXPECT_GE(replaced, 1278);
+    EXPECT_LE(replaced, 1377);
+    EXPECT_EQ(messages.first(), QStringLiteral("Varnolt WebCam: Selected HTTP port %1 is busy. The port will be "
+                                               "replaced by %2.")
+                                    .arg(port)
+                                    .arg(replaced));
+    EXPECT_EQ(text("HTTP Temp Address"), address(static_cast<std::uint16_t>(replaced)));
+    EXPECT_TRUE(module->TimerDelayPicture->enabled()) << "the rebuild on the new port follows";
+    EXPECT_EQ(buttonColour(), vq::server::kColourOff);
+}
+
+// Catches: a minimised window whose picture goes stale because requests never ask for a grab.
+TEST_F(ServerFormFixture, PictureRequestWhileMinimisedAsksForAGrab)
+{
+    start();
+    form->fcShapeBtnHttp->click();
+    int grabs = 0;
+    QObject::connect(module->TimerRefreshMain, &vq::platform::AppTimer::tick, [&] { ++grabs; });
+    module->TimerRefreshMain->setEnabled(false);
+    ASSERT_EQ(get("/vq.jpg").status, 200);
+    drainPosted();
+    EXPECT_FALSE(module->TimerRefreshMain->enabled() || grabs > 0) << "no grab while the window is shown";
+
+    module->TrayIcon->minimize();
+    ASSERT_TRUE(form->Minimized);
+    ASSERT_EQ(get("/vq.jpg").status, 200);
+    drainPosted();
+    EXPECT_TRUE(module->TimerRefreshMain->enabled() || grabs > 0);
+}
+
+TEST_F(ServerFormFixture, BrowserAndClipboardCommands)
+{
+    start();
+    module->ActionRunBrowser->trigger();
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened.first(), QUrl(address(port)));
+    EXPECT_EQ(module->ActionHTTPServer->Tag, 0);
+
+    module->ActionHTTPCopyClipboard->trigger();
+    EXPECT_EQ(module->ActionHTTPServer->Tag, 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address(port));
+
+    // The drop-down button repeats the last command.
+    module->ActionHTTPServer->Tag = 0;
+    module->ActionHTTPServerExecute(nullptr);
+    EXPECT_EQ(desktop.opened.size(), 2);
+
+    // The address comes from the settings file: nothing but an http address is opened.
+    setText("HTTP Temp Address", QStringLiteral("file:///etc/passwd"));
+    module->ActionRunBrowser->trigger();
+    EXPECT_EQ(desktop.opened.size(), 2);
+}
+
+TEST_F(ServerFormFixture, RealEndStopsTheServer)
+{
+    start();
+    form->fcShapeBtnHttp->click();
+    ASSERT_EQ(get("/").status, 200);
+    form->requestRealEnd();
+    EXPECT_EQ(loopEnds, 1);
+    EXPECT_EQ(get("/").code, CURLE_COULDNT_CONNECT);
+    EXPECT_EQ(buttonColour(), vq::server::kColourOff);
+}
+
+// Catches: the window going away while connection threads still read its picture and options.
+TEST_F(ServerFormFixture, WindowGoesWhileServing)
+{
+    start();
+    form->fcShapeBtnHttp->click();
+    ASSERT_EQ(get("/vq.jpg").status, 200);
+    CurlClient kept;
+    ASSERT_EQ(kept.get(vq::testing::url(port, "/vq.jpg")).status, 200);
+    form.reset();
+    FormGhost = nullptr;
+    EXPECT_EQ(get("/").code, CURLE_COULDNT_CONNECT);
+}
+
+} // namespace
