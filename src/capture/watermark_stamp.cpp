@@ -14,7 +14,9 @@ float transparencyWeight(bool transparencyOn, int percent)
     return static_cast<float>(std::clamp(percent, 0, 100) * 0.01L);
 }
 
-float alphaWeight(std::uint8_t alpha)
+namespace {
+
+const std::array<float, 256> &alphaWeights()
 {
     static const std::array<float, 256> table = [] {
         std::array<float, 256> t{};
@@ -22,14 +24,23 @@ float alphaWeight(std::uint8_t alpha)
             t[static_cast<std::size_t>(a)] = static_cast<float>(a * (1.0L / 255));
         return t;
     }();
-    return table[alpha];
+    return table;
+}
+
+} // namespace
+
+float alphaWeight(std::uint8_t alpha)
+{
+    return alphaWeights()[alpha];
 }
 
 std::uint8_t blendByte(std::uint8_t wm, std::uint8_t old, float q)
 {
-    const long double w = q;
-    const long double v = wm * w + (1.0L - w) * old;
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0L, 255.0L));
+    // Double gives the same truncation as extended precision for every weight the program uses
+    // (all transparencies and alphas over all byte pairs), at a fraction of the cost.
+    const double w = q;
+    const double v = wm * w + (1.0 - w) * old;
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
 }
 
 void stampWatermark(imaging::PixelStore &picture, const WatermarkImage &wm, StampPlacement at,
@@ -44,6 +55,7 @@ void stampWatermark(imaging::PixelStore &picture, const WatermarkImage &wm, Stam
     if (wm.pixels.size() < static_cast<std::size_t>(w * h * 3)
         || (wm.hasAlpha && wm.alpha.size() < static_cast<std::size_t>(w * h)))
         return;
+    const std::array<float, 256> &weights = alphaWeights();
     const std::int64_t left = placementFromValue(at.horizontal);
     // The watermark's bottom row, counted from the picture's bottom.
     const std::int64_t bottom = placementFromValue(static_cast<double>(H - h) - at.vertical);
@@ -59,7 +71,7 @@ void stampWatermark(imaging::PixelStore &picture, const WatermarkImage &wm, Stam
         const std::uint8_t *src = wm.pixels.data() + (w * r) * 3;
         const std::uint8_t *alpha = wm.hasAlpha ? wm.alpha.data() + w * r : nullptr;
         for (std::int64_t c = c0; c < c1; ++c) {
-            const float q = alpha ? alphaWeight(alpha[c]) : uniformWeight;
+            const float q = alpha ? weights[alpha[c]] : uniformWeight;
             std::uint8_t *px = row + (left + c) * 3;
             for (int k = 0; k < 3; ++k)
                 px[k] = blendByte(src[c * 3 + k], px[k], q);

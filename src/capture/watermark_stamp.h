@@ -13,7 +13,7 @@ namespace vq::capture {
 float transparencyWeight(bool transparencyOn, int percent);
 /// The weight of an alpha byte: float(a / 255).
 float alphaWeight(std::uint8_t alpha);
-/// One byte: trunc(wm x q + (1 - q) x old), evaluated in extended precision.
+/// One byte: trunc(wm x q + (1 - q) x old), as extended precision gives it.
 std::uint8_t blendByte(std::uint8_t wm, std::uint8_t old, float q);
 
 /// Where the stamp goes: the watermark's top-left corner at (left, top) of the picture, both as

@@ -59,6 +59,26 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendCase{"Alpha128", true, false, 128, 255, 0, 128}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Catches: a faster blend that truncates one lower than extended precision for some weight.
+TEST(BlendWeight, EveryWeightAndBytePairAsInExtendedPrecision)
+{
+    std::vector<float> weights;
+    for (int t = 0; t <= 100; ++t)
+        weights.push_back(transparencyWeight(true, t));
+    for (int a = 0; a < 256; ++a)
+        weights.push_back(alphaWeight(static_cast<std::uint8_t>(a)));
+    int mismatches = 0;
+    for (const float q : weights) {
+        const long double w = q;
+        for (int over = 0; over < 256; ++over)
+            for (int under = 0; under < 256; ++under) {
+                const auto exact = static_cast<int>(over * w + (1.0L - w) * under);
+                mismatches += blendByte(static_cast<std::uint8_t>(over), static_cast<std::uint8_t>(under), q) != exact;
+            }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(BlendWeight, SinglePrecisionWeights)
 {
     EXPECT_EQ(transparencyWeight(true, 30), 0.300000011920929f);
