@@ -173,8 +173,11 @@ TEST_F(ServerFormFixture, ButtonSwitchesTheServerOnAndOff)
     ASSERT_EQ(jar.code, CURLE_OK);
     EXPECT_EQ(jar.status, 404);
 
+    module->TimerHTTPConnectionsTimer(nullptr);
+    ASSERT_EQ(text("Connections Qty"), QStringLiteral("1"));
     form->fcShapeBtnHttp->click();
     EXPECT_EQ(text("Enable HTTP Server"), QStringLiteral("False"));
+    EXPECT_TRUE(option("Connections IP").PickList().items.isEmpty()) << "switching off empties the client list";
     EXPECT_EQ(get("/").code, CURLE_COULDNT_CONNECT);
     EXPECT_EQ(buttonColour(), vq::server::kColourOff);
     EXPECT_FALSE(module->ActionHTTPServer->isEnabled());
