@@ -9,6 +9,8 @@
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
 #include "platform/desktop/desktop_services.h"
+#include "platform/desktop/file_chooser.h"
+#include "platform/desktop/window_effects.h"
 #include "platform/desktop/tray_service.h"
 #include "shell/signal_bridge.h"
 
@@ -48,7 +50,9 @@ int main(int argc, char *argv[])
         DataModule1 = &module;
         vq::desktop::QtDesktopServices desktop;
         vq::desktop::QtErrorReporter errors;
-        TFormGhost form(module, FormServices{&desktop, &errors});
+        vq::desktop::QtWindowEffects windowEffects;
+        vq::desktop::QtFileChooser files;
+        TFormGhost form(module, FormServices{&desktop, &errors, &windowEffects, &files});
         FormGhost = &form;
         app.setWindowIcon(icon);
 

@@ -46,6 +46,7 @@ TFormGhost::TFormGhost(TDataModule1 &dataModule, FormServices services, QWidget 
     InspectorImageEffects = vq::forms::makeInspectorImageEffects();
     ProgramFolder = vq::shell::AppPaths::programFolder();
     bindShellHandlers();
+    bindPreferencesHandlers();
     bindCompositionHandlers();
 
     auto *central = new QWidget(this);
@@ -144,6 +145,7 @@ void TFormGhost::buildWebCamPage()
     fcPanelAbout = new Panel(QStringLiteral("fcPanelAbout"), fcOutlookBar1, kTableColour);
     fcOutlookBar1->addItem(InspectorOptionsView, QStringLiteral("WebCam"));
     fcOutlookBar1->addItem(fcPanelAbout, QStringLiteral("About"));
+    buildAboutPage();
     connect(fcOutlookBar1, &QToolBox::currentChanged, this, [this] { fcOutlookBar1Change(nullptr); });
     fcImageBtnExpand = new TagButton(QStringLiteral("fcImageBtnExpand"), fcPanelInspector);
     fcImageBtnExpand->setCheckable(false);

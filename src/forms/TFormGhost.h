@@ -24,6 +24,8 @@
 namespace vq::desktop {
 class DesktopServices;
 class ErrorReporter;
+class WindowEffects;
+class FileChooser;
 } // namespace vq::desktop
 
 namespace vq::capture {
@@ -53,6 +55,8 @@ class SteadyClock;
 struct FormServices {
     vq::desktop::DesktopServices *desktop = nullptr;
     vq::desktop::ErrorReporter *errors = nullptr;
+    vq::desktop::WindowEffects *windowEffects = nullptr;
+    vq::desktop::FileChooser *files = nullptr;
 };
 
 class TFormGhost : public QMainWindow {
@@ -113,6 +117,28 @@ public:
     void FillDriverList();
     void InspectorOptionsItems1Items8ItemChanged(const QString &NewValue);
     void InspectorOptionsItems1Items11ItemChanged(const QString &NewValue);
+
+    // ---- preferences and the About page (src/shell/form_ghost_preferences.cpp) ----
+    void InspectorOptionsItems1Items7ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems1Items6ItemChanged(const QString &NewValue);
+    void wwDBSpinEditTranslucentChange(QObject *Sender);
+    void InspectorOptionsItems5Items0ItemChanged(const QString &NewValue);
+    void fcLabelWebSiteClick(QObject *Sender);
+    void fcLabelInfoClick(QObject *Sender);
+    void fcLabelSalesClick(QObject *Sender);
+    void fcLabelSupportClick(QObject *Sender);
+    void fcLabelWebSiteMouseEnter(QObject *Sender);
+    void fcLabelWebSiteMouseLeave(QObject *Sender);
+    void wwDBComboDlgLogFileCustomDlg(QObject *Sender);
+    /// The see-through video area follows the layout while "Transparency" is on.
+    void updateSeeThrough();
+    void bindPreferencesHandlers();
+    void buildAboutPage();
+    vq::forms::LinkLabel *fcLabelWebSite = nullptr;
+    vq::forms::LinkLabel *fcLabelInfo = nullptr;
+    vq::forms::LinkLabel *fcLabelSales = nullptr;
+    vq::forms::LinkLabel *fcLabelSupport = nullptr;
+    QLabel *fcLabelBuildAbout = nullptr;
     void BuildPageTemplate();
     void LoadWatermark();
     void InspectorImageEffectsItems0Items16ItemChanged(const QString &NewValue);

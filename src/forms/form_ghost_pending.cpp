@@ -3,10 +3,8 @@
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
 
-void TFormGhost::wwDBComboBoxCharSetChange(QObject *) {}
 void TFormGhost::wwDBSpinEditPreviewRateChange(QObject *) {}
 void TFormGhost::FillDriverList() {}
-void TFormGhost::InspectorOptionsItems1Items8ItemChanged(const QString &) {}
 void TFormGhost::InspectorOptionsItems1Items11ItemChanged(const QString &) {}
 void TFormGhost::InspectorImageEffectsItems0Items16ItemChanged(const QString &) {}
 void TFormGhost::ConnectCapture() {}

@@ -11,6 +11,7 @@
 #include "forms/TFormGhost.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/tray_service.h"
+#include "platform/desktop/window_effects.h"
 #include "shell/arrange.h"
 #include "shell/convert.h"
 
@@ -105,6 +106,7 @@ void TFormGhost::FormCreate(QObject *)
     TwwDataInspector &opts = *InspectorOptions;
     try {
         runStartupStep("working objects", [&] {
+            fcLabelBuildAbout->setText(QStringLiteral("Jun 20 2003"));
             IdlePicture = vq::imaging::Picture24::blank(640, 480);
             VideoFormatSize = 40;
         });
@@ -113,6 +115,9 @@ void TFormGhost::FormCreate(QObject *)
                 LoadOptionTables();
         });
         runStartupStep("charset and preview rate", [&] {
+            // The editor holds the stored name first, so a stored character set applies from the start.
+            if (TwwInspectorItem *charset = opts.FindItemByTagString(QStringLiteral("Charset")))
+                charset->setEditorText(charset->EditText());
             wwDBComboBoxCharSetChange(nullptr);
             wwDBSpinEditPreviewRateChange(nullptr);
         });
@@ -158,10 +163,12 @@ void TFormGhost::FormCreate(QObject *)
         });
         runStartupStep("combo positions", [&] { positionCombos(); });
         runStartupStep("platform rows", [&] {
-            const bool layered = QGuiApplication::platformName() == QLatin1String("xcb");
-            for (const char *tag : {"Translucent", "Transparency"})
-                if (TwwInspectorItem *item = opts.FindItemByTagString(QString::fromLatin1(tag)))
-                    item->setVisible(layered);
+            // Only rows the window system can apply are offered.
+            const vq::desktop::WindowEffects *effects = Services.windowEffects;
+            if (TwwInspectorItem *item = opts.FindItemByTagString(QStringLiteral("Translucent")))
+                item->setVisible(effects && effects->supportsOpacity());
+            if (TwwInspectorItem *item = opts.FindItemByTagString(QStringLiteral("Transparency")))
+                item->setVisible(effects && effects->supportsSeeThrough());
             // The quality row belongs to the JPEG format only, also after a restart with BMP stored.
             if (TwwInspectorItem *quality = opts.FindItemByTagString(QStringLiteral("Jpeg Quality")))
                 quality->setVisible(text(opts, "JPEG") == QLatin1String("JPEG"));
@@ -445,6 +452,7 @@ void TFormGhost::ArrangeControls()
     fcGroupBoxButtons->move(r.groupBoxButtons.left, r.groupBoxButtons.top);
     applyArrangeResult(r);
     fcPanel1->update();
+    updateSeeThrough();
 }
 
 void TFormGhost::FormResize(QObject *)
