@@ -1,0 +1,50 @@
+#pragma once
+// The album's folder tree and folder combo. The tree reads folders in the background, so it keeps
+// its selected folder itself and answers at once.
+#include <QComboBox>
+#include <QTreeView>
+
+class QFileSystemModel;
+
+namespace vq::album {
+
+class FolderTree : public QTreeView {
+    Q_OBJECT
+public:
+    explicit FolderTree(QWidget *parent = nullptr);
+    /// Expands to, selects and scrolls to the folder; a path that is not a folder is ignored.
+    void setPath(const QString &absDir);
+    QString selectedFolder() const { return path_; }
+    /// 0 for the root, else the number of path components.
+    int nestingLevel() const;
+
+Q_SIGNALS:
+    /// The user chose a folder (the tree's own click).
+    void folderClicked();
+    void folderDoubleClicked();
+
+private:
+    QFileSystemModel *model_;
+    QString path_;
+};
+
+/// The folder and its ancestors, the home and pictures folders and the root.
+class FolderCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit FolderCombo(QWidget *parent = nullptr);
+    void setPath(const QString &absDir);
+    QString path() const { return path_; }
+
+Q_SIGNALS:
+    void folderChosen(const QString &absDir);
+
+private:
+    QString path_;
+    bool filling_ = false;
+};
+
+/// Nesting level of a folder path: 0 for "/", else its number of components.
+int folderNestingLevel(const QString &absDir);
+
+} // namespace vq::album
