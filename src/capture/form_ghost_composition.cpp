@@ -183,7 +183,7 @@ void TFormGhost::ComposePicture(bool force)
                 DataModule.TimerMovie->setEnabled(true);
             }
         }
-    } catch (const std::exception &) {
+    } catch (...) {
         WriteErrorLog(QStringLiteral("Refreshing main image failed"));
     }
     ComposeBusy = false;
@@ -199,7 +199,10 @@ void TFormGhost::LoadWatermark()
     WatermarkLoading = true;
     WatermarkHasAlpha = false;
     Watermark = {};
-    WatermarkLoadResult result = loadWatermarkFile(path);
+    // A bare or relative name, as a hand-edited settings file may hold, lies in the program folder.
+    const QString trimmed = path.trimmed();
+    WatermarkLoadResult result =
+        loadWatermarkFile(QFileInfo(trimmed).isRelative() ? QDir(ProgramFolder).filePath(trimmed) : trimmed);
     switch (result.status) {
     case WatermarkLoadStatus::Loaded:
         Watermark = std::move(result.image);

@@ -291,6 +291,15 @@ TEST_F(WatermarkForm, MissingBrokenAndEmptyPaths)
     EXPECT_TRUE(errors.shown.isEmpty()) << "nothing is shown to the user";
 }
 
+TEST_F(WatermarkForm, BareFileNameLiesInTheProgramFolder)
+{
+    file("logo.png", filled(8, 4, QColor(1, 2, 3)), "png");
+    set("Picture file", QStringLiteral(" logo.png "));
+    form->LoadWatermark();
+    EXPECT_FALSE(form->WatermarkLoading);
+    EXPECT_EQ(form->Watermark.width, 8);
+}
+
 TEST_F(WatermarkForm, StampedIntoThePublishedPicture)
 {
     set("Picture file", file("mark.bmp", filled(320, 240, QColor(255, 0, 0)), "bmp"));
