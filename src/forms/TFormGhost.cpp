@@ -70,6 +70,7 @@ TFormGhost::TFormGhost(TDataModule1 &dataModule, FormServices services, QWidget 
     buildImagePage();
     bindServerHandlers();
     resize(690, 499);
+    bindCaptureHandlers();
 }
 
 TFormGhost::~TFormGhost()

@@ -21,6 +21,13 @@
 #include "shell/option_view.h"
 #include "shell/status_panel.h"
 
+namespace vq::capture { // the capture connection (src/capture/form_ghost_capture.cpp)
+class CaptureSystem;
+class CaptureWindow;
+struct FrameBitmap24;
+struct FrameHeader;
+} // namespace vq::capture
+
 namespace vq::desktop {
 class DesktopServices;
 class ErrorReporter;
@@ -266,6 +273,29 @@ public:
     void showMovieRunning(bool running);
     void setMotionButtonColour(std::uint32_t colour);
 
+    // ---- capture driver, capture window and frame callbacks (src/capture/form_ghost_capture.cpp) ----
+    void UpdateCaptureSize();
+    void SetupFrameFormat();
+    void InstallCaptureCallbacks(vq::capture::CaptureWindow *window);
+    void RemoveCaptureCallbacks(vq::capture::CaptureWindow *window);
+    /// Main thread, inside a grab.
+    void OnCaptureFrame(vq::capture::CaptureWindow *window, const vq::capture::FrameHeader &header);
+    /// Capture thread: the frame goes to the main thread's composition by a queued call.
+    void OnCaptureStreamFrame(vq::capture::CaptureWindow *window, const vq::capture::FrameHeader &header);
+    /// Main thread (the callback queues it): the driver's error box and log line.
+    void OnCaptureError(vq::capture::CaptureWindow *window, int id, const QString &text);
+    void OnCaptureStatus(vq::capture::CaptureWindow *window);
+    void wwDBComboBoxSelectDriverCloseUp(QObject *Sender);
+    /// The capture window while one exists, else null. Main thread.
+    vq::capture::CaptureWindow *captureWindow() const;
+    /// The camera's last good frame; empty before the first.
+    const vq::capture::FrameBitmap24 &captureFrameBitmap() const;
+    /// Makes the capture system at its first use; unset: V4L2 cameras, and the test pattern
+    /// camera when VQ_SYNTHETIC_CAMERA is set. Tests put their own in.
+    std::function<std::unique_ptr<vq::capture::CaptureSystem>()> CaptureSystemFactory;
+    /// The pause after a disconnect; tests record it instead of sleeping.
+    std::function<void(int ms)> CapturePause;
+
     // ---- option tables ----
     std::unique_ptr<TwwDataInspector> InspectorOptions;
     std::unique_ptr<TwwDataInspector> InspectorImageEffects;
@@ -362,6 +392,16 @@ private:
     // ---- preview (src/capture/form_ghost_preview.cpp) ----
     void bindPreviewHandlers();
     std::shared_ptr<vq::capture::PreviewHost> previewHost_;
+    // ---- capture connection (src/capture/form_ghost_capture.cpp) ----
+    void bindCaptureHandlers();
+    struct CaptureState;
+    struct CaptureStateDeleter {
+        void operator()(CaptureState *state) const;
+    };
+    std::unique_ptr<CaptureState, CaptureStateDeleter> capture_;
+    CaptureState &captureState();
+    void showCaptureConnected(bool connected);
+    void showLiveImage();
     bool shutDownDone_ = false;
     // ---- picture server (src/server/form_ghost_server.cpp) ----
     void bindServerHandlers();

@@ -4,15 +4,11 @@
 #include "forms/TFormGhost.h"
 
 void TFormGhost::wwDBSpinEditPreviewRateChange(QObject *) {}
-void TFormGhost::FillDriverList() {}
 void TFormGhost::InspectorOptionsItems1Items11ItemChanged(const QString &) {}
 void TFormGhost::InspectorImageEffectsItems0Items16ItemChanged(const QString &) {}
-void TFormGhost::ConnectCapture() {}
-void TFormGhost::DisconnectCapture() {}
 void TFormGhost::applyAlbumList() {}
 void TFormGhost::closeMediaPlayers() {}
 void TFormGhost::stopFtp() {}
-void TFormGhost::closeDecompressor() {}
 void TFormGhost::TrackBarAlbumChange(QObject *) {}
 void TFormGhost::fcButtonGroupTitlefcShapeBtnAlbumClick(QObject *) { PageControl1->setCurrentWidget(TabSheetAlbum); }
 void TFormGhost::fcButtonGroupTitlefcShapeBtnImageClick(QObject *) { PageControl1->setCurrentWidget(TabSheetImage); }

@@ -38,12 +38,19 @@ class ErrorReporter {
 public:
     virtual ~ErrorReporter() = default;
     virtual void show(const QString &text) = 0;
+    /// The same box with a caption of its own; the text is shown as plain text.
+    virtual void showCaptioned(const QString &caption, const QString &text)
+    {
+        (void)caption;
+        show(text);
+    }
 };
 
 class QtErrorReporter final : public ErrorReporter {
 public:
     explicit QtErrorReporter(QWidget *parent = nullptr) : parent_(parent) {}
     void show(const QString &text) override;
+    void showCaptioned(const QString &caption, const QString &text) override;
 
 private:
     QWidget *parent_;
@@ -52,7 +59,13 @@ private:
 class FakeErrorReporter final : public ErrorReporter {
 public:
     void show(const QString &text) override { shown << text; }
+    void showCaptioned(const QString &caption, const QString &text) override
+    {
+        captions << caption;
+        shown << text;
+    }
     QStringList shown;
+    QStringList captions;
 };
 
 } // namespace vq::desktop
