@@ -33,6 +33,16 @@ TDataModule1::TDataModule1(std::unique_ptr<vq::desktop::TrayService> tray, QObje
     connect(ActionExit, &QAction::triggered, this, [this] { Close1Click(nullptr); });
     connect(ActionEffects, &QAction::triggered, this, [this] { ActionEffectsExecute(nullptr); });
 
+    // Live picture, driver dialogs, capture-now and movies.
+    ActionVideoWindowSize = makeAction("ActionVideoWindowSize", "Video Window Size");
+    ActionCaptureImage = makeAction("ActionCaptureImage", "Image");
+    ActionMovie = makeAction("ActionMovie", "Movie", true);
+    ActionFormatSetup = makeAction("ActionFormatSetup", "Video Format");
+    ActionSourceSetup = makeAction("ActionSourceSetup", "Video Source");
+    ActionVideoCompression = makeAction("ActionVideoCompression", "Video Compression");
+    ActionVideoOutput = makeAction("ActionVideoOutput", "Video Output");
+    bindPreviewHandlers();
+
     connect(TrayIcon, &vq::desktop::TrayService::minimized, this, [this] { TrayIconMinimize(nullptr); });
     connect(TrayIcon, &vq::desktop::TrayService::restored, this, [this] { TrayIconRestore(nullptr); });
     connect(TrayIcon, &vq::desktop::TrayService::openChosen, this, [this] { Open1Click(nullptr); });

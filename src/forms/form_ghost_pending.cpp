@@ -3,7 +3,6 @@
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
 
-void TFormGhost::wwDBSpinEditPreviewRateChange(QObject *) {}
 void TFormGhost::InspectorOptionsItems1Items11ItemChanged(const QString &) {}
 void TFormGhost::InspectorImageEffectsItems0Items16ItemChanged(const QString &) {}
 void TFormGhost::applyAlbumList() {}
