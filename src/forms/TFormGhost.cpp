@@ -71,6 +71,7 @@ TFormGhost::TFormGhost(TDataModule1 &dataModule, FormServices services, QWidget 
     bindServerHandlers();
     resize(690, 499);
     bindCaptureHandlers();
+    bindPreviewHandlers();
 }
 
 TFormGhost::~TFormGhost()
