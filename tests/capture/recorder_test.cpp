@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sys/resource.h>
 
 namespace vq::capture {
 namespace {
@@ -143,8 +145,9 @@ TEST_F(Recording, UnpluggedCameraEndsTheRecordingAndKeepsWhatWasWritten)
     auto reader = video::AviReader::open(path, &error);
     ASSERT_TRUE(reader) << error;
     EXPECT_EQ(reader->info().frameCount, 12);
-    if (haveFfprobe())
+    if (haveFfprobe()) {
         EXPECT_EQ(probe(path)["nb_read_frames"], "12");
+    }
 }
 
 TEST_F(Recording, FolderThatCannotBeWrittenStartsNothing)
@@ -156,6 +159,37 @@ TEST_F(Recording, FolderThatCannotBeWrittenStartsNothing)
     ASSERT_TRUE(rig->window->getStatus(status));
     EXPECT_FALSE(status.capturingNow);
     EXPECT_TRUE(host->previewTimer);
+}
+
+// Catches: a full disk that leaves the capture running, or a file no player opens.
+TEST_F(Recording, WriteErrorEndsTheRecordingWithAPlayableFile)
+{
+    SyntheticConfig config;
+    config.fourccs = {kFourccMjpg};
+    connect(config);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 200 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const RecordingResult result = recorder.record(*host, path, {10, false, 60});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(result, RecordingResult::Recorded);
+    const auto lines = errorLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "1003 Cannot write capture file");
+    std::string error;
+    auto reader = video::AviReader::open(path, &error);
+    ASSERT_TRUE(reader) << error;
+    const std::int64_t kept = reader->info().frameCount;
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 600);
+    if (haveFfprobe()) {
+        EXPECT_EQ(probe(path)["nb_read_frames"], std::to_string(kept)) << "every kept frame decodes";
+    }
 }
 
 TEST_F(Recording, NoWindowRecordsNothing)

@@ -1,4 +1,5 @@
 #include "platform/video/avi_writer.h"
+#include "platform/video/avi_repair.h"
 
 #include <cerrno>
 #include <cstring>
@@ -187,7 +188,7 @@ bool AviWriter::open(const std::string &path, const AviWriterSettings &settings)
     if (path.empty())
         return s.fail("No capture file name");
 
-    s.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    s.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);  // read back to repair a cut-off file
     if (s.fd < 0)
         return s.fail("Cannot create capture file: " + errnoText(errno));
 
@@ -432,7 +433,19 @@ bool AviWriter::close()
     State &s = *d_;
     if (!isOpen())
         return false;
-    bool ok = !s.failed;
+    if (s.failed) {
+        // The muxer's state is lost with the failed write; keep the frames written whole.
+        const int fd = s.fd;
+        s.fd = -1;
+        s.release();
+        const detail::RepairResult repair = detail::repairCutOffAvi(fd);
+        ::close(fd);
+        s.headerWritten = false;
+        if (!repair.repaired && !repair.error.empty())
+            s.error += "; " + repair.error;
+        return false;
+    }
+    bool ok = true;
     const int ret = av_write_trailer(s.ctx);
     if (ret < 0 || s.io->error < 0) {
         if (ok)
