@@ -55,6 +55,17 @@ public:
     vq::forms::TagAction *ActionVideoOptions = nullptr;
     vq::forms::TagAction *ActionHTTPServer = nullptr;
     vq::forms::TagAction *ActionExit = nullptr;
+    // ---- publishing (src/publishing/data_module_publishing.cpp) ----
+    void TimerFTPTimer(QObject *Sender);
+    /// One upload step; its end (the tick's end) comes when the network half is done.
+    void UploadPictureByFtp();
+    void TimerSaveLocallyTimer(QObject *Sender);
+    void SavePictureLocally();
+    /// A data transfer of the FTP client begins or ends (FtpTransferring). Main thread.
+    void IdFTP1WorkBegin(QObject *Sender);
+    void IdFTP1WorkEnd(QObject *Sender);
+    /// The end of an FTP tick, once its step is done: clears the busy state and re-arms the timer.
+    void FtpUploadFinished();
     // ---- picture server (src/server/data_module_server.cpp) ----
     /// The request, connect and disconnect events of the server; any thread.
     vq::http::HttpResponse HTTPServerCommandGet(const vq::http::HttpRequest &request);
@@ -97,6 +108,7 @@ public:
 private:
     vq::platform::AppTimer *timer(const char *name, int intervalMs, bool enabled);
     vq::forms::TagAction *makeAction(const char *name, const char *caption, bool checkable = false);
+    void bindPublishingHandlers();
     void bindPreviewHandlers();
     void bindServerHandlers();
     std::unique_ptr<vq::desktop::TrayService> tray_;

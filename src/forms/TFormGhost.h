@@ -52,6 +52,12 @@ enum class RecordingResult;
 
 class TDataModule1;
 
+namespace vq::publishing { // the publishing steps (src/publishing/form_ghost_publishing.cpp)
+class Clock;
+class FtpPublisher;
+class LocalSaver;
+} // namespace vq::publishing
+
 namespace vq::server {
 class HostInfo;
 class PictureServer;
@@ -116,6 +122,36 @@ public:
 
     // ---- apply-all ----
     void InspectorOptionsItems10Items16ItemChanged(const QString &NewValue);
+
+    // ---- publishing switches, intervals and steps (src/publishing/form_ghost_publishing.cpp) ----
+    void fcShapeBtnFtpClick(QObject *Sender);
+    void fcShapeBtnLocallyClick(QObject *Sender);
+    void fcShapeBtnMotionClick(QObject *Sender);
+    void InspectorOptionsItems6Items0ItemChanged(const QString &NewValue);        // "EnableFTP"
+    void InspectorOptionsItems8Items0ItemChanged(const QString &NewValue);        // "Enable Picture"
+    void InspectorOptionsItems9Items0ItemChanged(const QString &NewValue);        // "Enable motion detection"
+    void InspectorOptionsItems6Items6Items0ItemChanged(const QString &NewValue);  // "FTPCaptureValue"
+    void InspectorOptionsItems6Items6Items1ItemChanged(const QString &NewValue);  // "FTPCapturePeriod"
+    void InspectorOptionsItems8Items3Items0ItemChanged(const QString &NewValue);  // "Picture Value"
+    void InspectorOptionsItems8Items3Items1ItemChanged(const QString &NewValue);  // "Picture Period"
+    void wwDBComboDlgLocallyFileCustomDlg(QObject *Sender);
+    void wwDBComboDlgMotionCustomDlg(QObject *Sender);
+    /// Colours one of the big publishing buttons (a Windows colour value).
+    void setPublishButtonColour(vq::forms::TagButton *button, std::uint32_t colour);
+    /// The FTP step and the local save, made on first use. Main thread.
+    vq::publishing::FtpPublisher &FtpUploader();
+    vq::publishing::LocalSaver &LocalPictureSaver();
+    /// Read when the steps are made; tests put a fixed clock in. Null: the system's.
+    std::shared_ptr<const vq::publishing::Clock> PublishingClock;
+    /// The folder chooser: the chosen folder, or empty when cancelled. Null: the system's dialog.
+    std::function<QString(const QString &start)> ChooseFolder;
+    /// The album's current folder, the chooser's second start folder. Null: none.
+    std::function<QString()> AlbumFolderSource;
+    /// The picture last published by an upload or save; shown by the last-saved view.
+    std::shared_ptr<const vq::imaging::PublishedPicture> LastSavedPicture;
+    /// Shows a published picture in the last-saved view; false when that failed. Null: only
+    /// LastSavedPicture is kept.
+    std::function<bool(const vq::imaging::PublishedPicture &)> ShowLastSaved;
 
     // ---- handlers of later subsystems that start-up and shut-down call ----
     void wwDBComboBoxCharSetChange(QObject *Sender);
@@ -367,6 +403,14 @@ protected:
 
 private:
     void bindShellHandlers();
+    // ---- publishing (src/publishing/form_ghost_publishing.cpp) ----
+    void bindPublishingHandlers();
+    void chooseTargetFolder(const QString &tagString);
+    struct PublishingState;
+    struct PublishingStateDeleter {
+        void operator()(PublishingState *state) const;
+    };
+    std::unique_ptr<PublishingState, PublishingStateDeleter> publishing_;
     // ---- composition (src/capture/form_ghost_composition.cpp) ----
     void bindCompositionHandlers();
     struct CompositionState;

@@ -7,7 +7,6 @@ void TFormGhost::InspectorOptionsItems1Items11ItemChanged(const QString &) {}
 void TFormGhost::InspectorImageEffectsItems0Items16ItemChanged(const QString &) {}
 void TFormGhost::applyAlbumList() {}
 void TFormGhost::closeMediaPlayers() {}
-void TFormGhost::stopFtp() {}
 void TFormGhost::TrackBarAlbumChange(QObject *) {}
 void TFormGhost::fcButtonGroupTitlefcShapeBtnAlbumClick(QObject *) { PageControl1->setCurrentWidget(TabSheetAlbum); }
 void TFormGhost::fcButtonGroupTitlefcShapeBtnImageClick(QObject *) { PageControl1->setCurrentWidget(TabSheetImage); }

@@ -1,0 +1,148 @@
+// The data module's publishing timers: one FTP upload step per tick of TimerFTP and one local save
+// per tick of TimerSaveLocally, each guarded by its busy flag, with the button yellow meanwhile
+// and the timer re-armed from its enable item at the end.
+#include "forms/TDataModule1.h"
+#include "forms/TFormGhost.h"
+#include "forms/option_keys.h"
+
+#include "publishing/ftp_publisher.h"
+#include "publishing/local_saver.h"
+#include "publishing/publishing_options.h"
+#include "publishing/publishing_texts.h"
+
+#include <exception>
+
+namespace pub = vq::publishing;
+using namespace vq::keys;
+
+namespace {
+
+constexpr std::uint32_t kButtonOn = 0x00FF00;   // lime
+constexpr std::uint32_t kButtonOff = 0xC0DCC0;  // money green
+constexpr std::uint32_t kButtonBusy = 0x00FFFF; // yellow
+constexpr int kCaptureNowIntervalMs = 1;
+
+bool optionOn(const TFormGhost &form, QLatin1String tag)
+{
+    const TwwInspectorItem *item = form.InspectorOptions->FindItemByTagString(tag);
+    return item && item->IsOptionOn();
+}
+
+pub::OptionText optionTexts(const TFormGhost &form)
+{
+    return [&form](QLatin1String tag) {
+        const TwwInspectorItem *item = form.InspectorOptions->FindItemByTagString(tag);
+        return item ? item->EditText() : QString();
+    };
+}
+
+// A capture-now was served: the timer gets its normal interval back.
+void restoreInterval(vq::platform::AppTimer &timer, int savedInterval)
+{
+    if (timer.interval() == kCaptureNowIntervalMs)
+        timer.setInterval(savedInterval);
+}
+
+// The end of every tick: the timer runs on while its activity is switched on.
+void rearm(TFormGhost &form, vq::platform::AppTimer &timer, vq::forms::TagButton *button, QLatin1String enableTag)
+{
+    if (optionOn(form, enableTag)) {
+        timer.setEnabled(true);
+        form.setPublishButtonColour(button, kButtonOn);
+    } else {
+        form.setPublishButtonColour(button, kButtonOff);
+    }
+}
+
+void showBusy(TFormGhost &form, vq::forms::TagButton *button)
+{
+    form.setPublishButtonColour(button, kButtonBusy);
+    button->repaint();
+}
+
+} // namespace
+
+void TDataModule1::bindPublishingHandlers()
+{
+    connect(TimerFTP, &vq::platform::AppTimer::tick, this, [this] { TimerFTPTimer(nullptr); });
+    connect(TimerSaveLocally, &vq::platform::AppTimer::tick, this, [this] { TimerSaveLocallyTimer(nullptr); });
+}
+
+// ---- FTP upload ----
+
+void TDataModule1::TimerFTPTimer(QObject *)
+{
+    TFormGhost *form = FormGhost;
+    if (!form || form->FtpBusy)
+        return;
+    TimerFTP->setEnabled(false);
+    form->FtpBusy = true;
+    showBusy(*form, form->fcShapeBtnFtp);
+    try {
+        UploadPictureByFtp();
+    } catch (const std::exception &) {
+        form->WriteErrorLog(QString::fromLatin1(pub::texts::kFtpUploadFailed));
+        // A step that never began has no end of its own to come.
+        if (form->FtpBusy && !form->FtpUploader().running())
+            FtpUploadFinished();
+    }
+}
+
+void TDataModule1::UploadPictureByFtp()
+{
+    TFormGhost &form = *FormGhost;
+    // The options are read afresh at every step.
+    form.FtpUploader().start(pub::readFtpSettings(optionTexts(form)), {form.FtpCaptureNow, form.Minimized});
+}
+
+void TDataModule1::FtpUploadFinished()
+{
+    TFormGhost *form = FormGhost;
+    if (!form)
+        return;
+    form->FtpBusy = false;
+    form->FtpCaptureNow = false;
+    form->FtpTransferring = false;
+    restoreInterval(*TimerFTP, form->SavedFtpInterval);
+    // "FTP Interval" is not read here: with it off the timer ticks on and each step stops at its gate.
+    rearm(*form, *TimerFTP, form->fcShapeBtnFtp, kEnableFtp);
+}
+
+void TDataModule1::IdFTP1WorkBegin(QObject *)
+{
+    if (FormGhost)
+        FormGhost->FtpTransferring = true;
+}
+
+void TDataModule1::IdFTP1WorkEnd(QObject *)
+{
+    if (FormGhost)
+        FormGhost->FtpTransferring = false;
+}
+
+// ---- local saving ----
+
+void TDataModule1::TimerSaveLocallyTimer(QObject *)
+{
+    TFormGhost *form = FormGhost;
+    if (!form || form->LocalBusy)
+        return;
+    TimerSaveLocally->setEnabled(false);
+    form->LocalBusy = true;
+    showBusy(*form, form->fcShapeBtnLocally);
+    try {
+        SavePictureLocally();
+    } catch (const std::exception &) {
+        form->WriteErrorLog(QString::fromLatin1(pub::texts::kSavePictureFailed));
+    }
+    form->LocalBusy = false;
+    form->LocalCaptureNow = false;
+    restoreInterval(*TimerSaveLocally, form->SavedLocalInterval);
+    rearm(*form, *TimerSaveLocally, form->fcShapeBtnLocally, kEnablePicture);
+}
+
+void TDataModule1::SavePictureLocally()
+{
+    TFormGhost &form = *FormGhost;
+    form.LocalPictureSaver().save(pub::readLocalSettings(optionTexts(form)), {form.LocalCaptureNow, form.Minimized});
+}
