@@ -12,6 +12,7 @@
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/tray_service.h"
 #include "platform/desktop/window_effects.h"
+#include "capture/idle_picture.h"
 #include "shell/arrange.h"
 #include "shell/convert.h"
 
@@ -107,7 +108,7 @@ void TFormGhost::FormCreate(QObject *)
     try {
         runStartupStep("working objects", [&] {
             fcLabelBuildAbout->setText(QStringLiteral("Jun 20 2003"));
-            IdlePicture = vq::imaging::Picture24::blank(640, 480);
+            IdlePicture = vq::capture::makeIdlePicture();
             VideoFormatSize = 40;
         });
         runStartupStep("settings file", [&] {
