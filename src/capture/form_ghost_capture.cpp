@@ -92,7 +92,18 @@ struct TFormGhost::CaptureState {
     /// Bumped by every connect and disconnect, so that queued calls of an earlier connection
     /// are dropped on arrival.
     std::atomic<std::uint64_t> generation{0};
-    FrameBitmap24 noFrame;
+
+    // A window destroyed without a shut-down still streams: its thread must stop before the
+    // frame path and the form go.
+    ~CaptureState()
+    {
+        current = nullptr;
+        if (connection && connection->window()) {
+            removeCaptureCallbacks(connection->window());
+            connection->window()->driverDisconnect();
+        }
+        connection.reset();
+    }
 };
 
 void TFormGhost::CaptureStateDeleter::operator()(CaptureState *state) const { delete state; }

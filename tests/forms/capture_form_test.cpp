@@ -108,7 +108,11 @@ protected:
         while (timer.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    static int threadCount() { return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+    // The ids of the process's threads.
+    static QStringList threads()
+    {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
 
     QTemporaryDir folder;
     vq::desktop::FakeDesktopServices desktop;
@@ -298,12 +302,16 @@ TEST_F(CaptureForm, DriverErrorIsShownOnceAndLogged)
 // disconnect of a window that is not connected that still pauses.
 TEST_F(CaptureForm, ShutDownDisconnectsAndLeavesNoCaptureThread)
 {
-    const int idleThreads = threadCount();
     form->FormCreate(nullptr);
     ASSERT_TRUE(form->Connected);
+    const QStringList before = threads();
     ASSERT_TRUE(form->captureWindow()->sequenceNoFile());
     ASSERT_TRUE(pumpUntil([&] { return !form->captureFrameBitmap().empty(); }));
-    EXPECT_GT(threadCount(), idleThreads) << "the stream runs on a thread of its own";
+    QStringList started;
+    for (const QString &id : threads())
+        if (!before.contains(id))
+            started << id;
+    EXPECT_FALSE(started.isEmpty()) << "the stream runs on a thread of its own";
 
     form->requestRealEnd();
     EXPECT_EQ(loopEnds, 1);
@@ -314,12 +322,24 @@ TEST_F(CaptureForm, ShutDownDisconnectsAndLeavesNoCaptureThread)
     EXPECT_FALSE(module->ActionVideoOptions->isEnabled());
     EXPECT_FALSE(item(vq::keys::kMotionDetection).Visible());
     EXPECT_EQ(motionColour(), 0xDDDDDDu);
-    EXPECT_LE(threadCount(), idleThreads) << "disconnect joins the capture thread";
+    for (const QString &id : threads())
+        EXPECT_FALSE(started.contains(id)) << "disconnect joins the capture thread";
     // Queued frames of the stream find no window and do nothing.
     QCoreApplication::processEvents();
 
     form->DisconnectCapture();
     EXPECT_EQ(pauses.size(), 1u) << "not connected: no pause";
+}
+
+// Catches: a window destroyed while the camera streams into it (run under AddressSanitizer).
+TEST_F(CaptureForm, WindowGoesWhileStreaming)
+{
+    form->FormCreate(nullptr);
+    ASSERT_TRUE(form->Connected);
+    ASSERT_TRUE(form->captureWindow()->sequenceNoFile());
+    ASSERT_TRUE(pumpUntil([&] { return !form->captureFrameBitmap().empty(); }));
+    form.reset();
+    QCoreApplication::processEvents();
 }
 
 // Catches: a combo close-up that does not reconnect, or "no driver" that keeps the camera.
