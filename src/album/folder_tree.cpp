@@ -16,15 +16,8 @@ int folderNestingLevel(const QString &absDir)
     return static_cast<int>(clean.split(QLatin1Char('/'), Qt::SkipEmptyParts).size());
 }
 
-FolderTree::FolderTree(QWidget *parent) : QTreeView(parent), model_(new QFileSystemModel(this))
+FolderTree::FolderTree(QWidget *parent) : QTreeView(parent)
 {
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    model_->setReadOnly(true);
-    model_->setRootPath(QStringLiteral("/"));
-    setModel(model_);
-    setRootIndex(model_->index(QStringLiteral("/")).parent());
-    for (int c = 1; c < model_->columnCount(); ++c)
-        hideColumn(c);
     header()->hide();
     setRootIsDecorated(false);
     setIndentation(19);
@@ -40,12 +33,33 @@ FolderTree::FolderTree(QWidget *parent) : QTreeView(parent), model_(new QFileSys
     });
 }
 
+void FolderTree::ensureModel()
+{
+    if (model_)
+        return;
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    model_->setReadOnly(true);
+    model_->setRootPath(QStringLiteral("/"));
+    setModel(model_);
+    setRootIndex(model_->index(QStringLiteral("/")).parent());
+    for (int c = 1; c < model_->columnCount(); ++c)
+        hideColumn(c);
+}
+
+void FolderTree::showEvent(QShowEvent *event)
+{
+    ensureModel();
+    QTreeView::showEvent(event);
+}
+
 void FolderTree::setPath(const QString &absDir)
 {
     const QFileInfo fi(absDir);
     if (!fi.isDir())
         return;
     path_ = fi.absoluteFilePath();
+    ensureModel();
     const QModelIndex idx = model_->index(path_);
     if (!idx.isValid())
         return;

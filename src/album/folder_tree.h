@@ -23,8 +23,14 @@ Q_SIGNALS:
     void folderClicked();
     void folderDoubleClicked();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
-    QFileSystemModel *model_;
+    // Made at the first use: the model reads folders on threads of its own.
+    void ensureModel();
+
+    QFileSystemModel *model_ = nullptr;
     QString path_;
 };
 

@@ -25,6 +25,7 @@ TDataModule1::TDataModule1(std::unique_ptr<vq::desktop::TrayService> tray, QObje
     TimerDelayPicture = timer("TimerDelayPicture", 500, false);
     TimerAlbum = timer("TimerAlbum", 500, false);
     TimerImageSlide = timer("TimerImageSlide", 1500, false);
+    bindAlbumHandlers();
 
     ActionEffects = makeAction("ActionEffects", "Effects", true);
     ActionVideoOptions = makeAction("ActionVideoOptions", "Video Options");

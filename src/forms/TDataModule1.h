@@ -102,12 +102,68 @@ public:
     vq::forms::TagAction *ActionVideoCompression = nullptr;
     vq::forms::TagAction *ActionVideoOutput = nullptr;
 
+    // ---- album and image pages (src/album/data_module_album.cpp) ----
+    void ActionHomeExecute(QObject *Sender);
+    void ActionBackExecute(QObject *Sender);
+    void ActionBackUpdate(QObject *Sender);
+    void ActionRefreshExecute(QObject *Sender);
+    void ActionDeleteExecute(QObject *Sender);
+    void ActionViewAlbumExecute(QObject *Sender);
+    void ActionIconExecute(QObject *Sender);
+    void ActionIconUpdate(QObject *Sender);
+    void ActionSmallIconExecute(QObject *Sender);
+    void ActionListExecute(QObject *Sender);
+    void ActionReportExecute(QObject *Sender);
+    void ActionSortedExecute(QObject *Sender);
+    void ActionSortedUpdate(QObject *Sender);
+    void ActionFirstImageExecute(QObject *Sender);
+    void ActionPrevImageExecute(QObject *Sender);
+    void ActionNextImageExecute(QObject *Sender);
+    void ActionLastImageExecute(QObject *Sender);
+    void ActionSlideImageExecute(QObject *Sender);
+    void TimerImageSlideTimer(QObject *Sender);
+    void ActionIncImageExecute(QObject *Sender);
+    void ActionDecImageExecute(QObject *Sender);
+    void ActionRealImageExecute(QObject *Sender);
+    void ActionCopyImageExecute(QObject *Sender);
+    void ActionSaveImageExecute(QObject *Sender);
+    void ActionDeleteImageExecute(QObject *Sender);
+    /// The update handlers of the album actions, run after each change they follow.
+    void UpdateAlbumActions();
+    int AviZoomStep = 5;
+    int ImageZoomStep = 5;
+    int AviZoomPercent = 0;
+    int ImageZoomPercent = 0;
+    vq::forms::TagAction *ActionHome = nullptr;
+    vq::forms::TagAction *ActionBack = nullptr;
+    vq::forms::TagAction *ActionRefresh = nullptr;
+    vq::forms::TagAction *ActionDelete = nullptr;
+    vq::forms::TagAction *ActionViewAlbum = nullptr;
+    vq::forms::TagAction *ActionIcon = nullptr;
+    vq::forms::TagAction *ActionSmallIcon = nullptr;
+    vq::forms::TagAction *ActionList = nullptr;
+    vq::forms::TagAction *ActionReport = nullptr;
+    vq::forms::TagAction *ActionSorted = nullptr;
+    vq::forms::TagAction *ActionFirstImage = nullptr;
+    vq::forms::TagAction *ActionPrevImage = nullptr;
+    vq::forms::TagAction *ActionNextImage = nullptr;
+    vq::forms::TagAction *ActionLastImage = nullptr;
+    vq::forms::TagAction *ActionSlideImage = nullptr;
+    vq::forms::TagAction *ActionIncImage = nullptr;
+    vq::forms::TagAction *ActionDecImage = nullptr;
+    vq::forms::TagAction *ActionRealImage = nullptr;
+    vq::forms::TagAction *ActionSaveImage = nullptr;
+    vq::forms::TagAction *ActionCopyImage = nullptr;
+    vq::forms::TagAction *ActionDeleteImage = nullptr;
+    // ---- end of album and image pages ----
+
     /// Any action by its object name; null when there is none.
     vq::forms::TagAction *action(const QString &name) const;
 
 private:
     vq::platform::AppTimer *timer(const char *name, int intervalMs, bool enabled);
     vq::forms::TagAction *makeAction(const char *name, const char *caption, bool checkable = false);
+    void bindAlbumHandlers();
     void bindPublishingHandlers();
     void bindPreviewHandlers();
     void bindServerHandlers();

@@ -73,6 +73,7 @@ TFormGhost::TFormGhost(TDataModule1 &dataModule, FormServices services, QWidget 
     resize(690, 499);
     bindCaptureHandlers();
     bindPreviewHandlers();
+    bindAlbumHandlers();
 }
 
 TFormGhost::~TFormGhost()

@@ -50,6 +50,19 @@ struct StreamingOptions;
 enum class RecordingResult;
 } // namespace vq::capture
 
+namespace vq::album { // the album and image pages (src/album/form_ghost_album.cpp)
+class AlbumListModel;
+class AlbumListView;
+class FolderCombo;
+class FolderTree;
+class IConfirm;
+class IFileOps;
+class ISaveImageDialog;
+} // namespace vq::album
+namespace vq::imaging {
+class ImagerWidget;
+}
+
 class TDataModule1;
 
 namespace vq::publishing { // the publishing steps (src/publishing/form_ghost_publishing.cpp)
@@ -332,6 +345,53 @@ public:
     /// The pause after a disconnect; tests record it instead of sleeping.
     std::function<void(int ms)> CapturePause;
 
+    // ---- album and image pages (src/album/form_ghost_album.cpp) ----
+    /// Shows the list's selected entry (or SelectedPath while RestoreSelection is set) on both pages.
+    void ShellListView1Click(QObject *Sender);
+    void ShellListView1DblClick(QObject *Sender);
+    void ShellListView1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
+    void ShellListView1KeyUp(QObject *Sender, int Key);
+    void ShellListView1KeyPress(QObject *Sender, QChar &Key);
+    void ShellListView1Exit(QObject *Sender);
+    void ShellTreeView1Click(QObject *Sender);
+    /// Sets the Image page's navigation actions from the list.
+    void ShellTreeView1DblClick(QObject *Sender);
+    void HideAlbumPreviews();
+    void Splitter2Moved(QObject *Sender);
+    void fcImagerAlbumPreviewDblClick(QObject *Sender);
+    void fcImagerAlbumImageDblClick(QObject *Sender);
+    void fcPanelAlbumImageDblClick(QObject *Sender);
+    /// Selects SelectedPath's entry in the list, without showing it.
+    void ReselectSelectedPath();
+    /// Asks, deletes the selected list entry, re-reads the list and shows the neighbour.
+    void DeleteSelectedAlbumFile();
+    /// Opens the album folder on the first visit of either page.
+    void OpenAlbumRoot();
+    /// The Image page's viewer, fcImagerAlbumImage.
+    vq::imaging::ImagerWidget *AlbumViewer() const;
+    vq::album::AlbumListModel *AlbumList = nullptr;
+    vq::album::FolderCombo *ShellComboBox1 = nullptr;
+    vq::album::FolderTree *ShellTreeView1 = nullptr;
+    vq::album::AlbumListView *ShellListView1 = nullptr;
+    QToolBar *ActionToolBar3 = nullptr;
+    vq::imaging::ImagerWidget *fcImagerAlbumPreview = nullptr;
+    vq::forms::Panel *fcPanelStatisticsImage = nullptr;
+    QLabel *fcLabelName = nullptr;
+    QLabel *fcLabelSize = nullptr;
+    QLabel *fcLabelKB = nullptr;
+    vq::forms::Panel *fcPanelStatisticsImageImage = nullptr;
+    QLabel *fcLabelImageName = nullptr;
+    QLabel *fcLabelImageSize = nullptr;
+    QLabel *fcLabelImageCount = nullptr;
+    QLabel *fcLabelImageKB = nullptr;
+    /// The questions, the save dialog and the file operations of the album; tests put fakes in.
+    std::shared_ptr<vq::album::IConfirm> AlbumConfirm;
+    std::shared_ptr<vq::album::ISaveImageDialog> AlbumSaveDialog;
+    std::shared_ptr<vq::album::IFileOps> AlbumFileOps;
+    /// Whether the list has the keyboard focus; null: the list's own focus.
+    std::function<bool()> AlbumListHasFocus;
+    // ---- end of album and image pages ----
+
     // ---- option tables ----
     std::unique_ptr<TwwDataInspector> InspectorOptions;
     std::unique_ptr<TwwDataInspector> InspectorImageEffects;
@@ -403,6 +463,7 @@ protected:
 
 private:
     void bindShellHandlers();
+    void bindAlbumHandlers();
     // ---- publishing (src/publishing/form_ghost_publishing.cpp) ----
     void bindPublishingHandlers();
     void chooseTargetFolder(const QString &tagString);

@@ -5,11 +5,3 @@
 
 void TFormGhost::InspectorOptionsItems1Items11ItemChanged(const QString &) {}
 void TFormGhost::InspectorImageEffectsItems0Items16ItemChanged(const QString &) {}
-void TFormGhost::applyAlbumList() {}
-void TFormGhost::closeMediaPlayers() {}
-void TFormGhost::TrackBarAlbumChange(QObject *) {}
-void TFormGhost::fcButtonGroupTitlefcShapeBtnAlbumClick(QObject *) { PageControl1->setCurrentWidget(TabSheetAlbum); }
-void TFormGhost::fcButtonGroupTitlefcShapeBtnImageClick(QObject *) { PageControl1->setCurrentWidget(TabSheetImage); }
-void TFormGhost::fillArrangeInput(vq::shell::ArrangeInput &) {}
-void TFormGhost::applyArrangeResult(const vq::shell::ArrangeResult &) {}
-void TFormGhost::storeAlbumLayout() {}

@@ -1,0 +1,355 @@
+// The Album and Image pages on the real main window under the offscreen platform: real folders,
+// pictures and videos made by the tests, fakes for the questions and the save dialog.
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "album/album_fixtures.h"
+#include "album/album_list_model.h"
+#include "album/album_list_view.h"
+#include "album/album_texts.h"
+#include "album/folder_tree.h"
+#include "forms/TDataModule1.h"
+#include "forms/TFormGhost.h"
+#include "imaging/imager_widget.h"
+#include "imaging/qimage_bridge.h"
+#include "platform/desktop/desktop_services.h"
+#include "platform/desktop/tray_service.h"
+#include "shell/app_paths.h"
+
+using namespace vq::album::test;
+
+namespace {
+
+class AlbumForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
+        album = folder.path() + QStringLiteral("/My Pictures");
+        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
+        DataModule1 = module.get();
+        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
+        FormGhost = form.get();
+        form->AlbumConfirm = confirm;
+        form->AlbumSaveDialog = saveDialog;
+        form->AlbumFileOps = files;
+        form->resize(900, 700);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        module.reset();
+        vq::shell::AppPaths::setProgramFolderForTesting(QString());
+    }
+    QString at(const QString &name) const { return album + QLatin1Char('/') + name; }
+    void openAlbum()
+    {
+        form->fcButtonGroupTitlefcShapeBtnAlbum->setChecked(true);
+        form->fcButtonGroupTitlefcShapeBtnAlbumClick(nullptr);
+    }
+    void openImagePage()
+    {
+        form->fcButtonGroupTitlefcShapeBtnImage->setChecked(true);
+        form->fcButtonGroupTitlefcShapeBtnImageClick(nullptr);
+    }
+    void select(const QString &name)
+    {
+        const int i = form->AlbumList->indexOfPath(at(name));
+        ASSERT_GE(i, 0) << name.toStdString();
+        form->ShellListView1->setItemIndex(i);
+        form->ShellListView1Click(nullptr);
+    }
+    QString log() const
+    {
+        QFile f(folder.path() + QStringLiteral("/vq.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    void makeFivePictures()
+    {
+        QDir().mkdir(album);
+        for (int i = 1; i <= 5; ++i)
+            writeJpeg(at(QStringLiteral("p%1.jpg").arg(i)), 40 + i, 30);
+    }
+
+    QTemporaryDir folder;
+    QString album;
+    vq::desktop::FakeDesktopServices desktop;
+    vq::desktop::FakeErrorReporter errors;
+    std::shared_ptr<FakeConfirm> confirm = std::make_shared<FakeConfirm>();
+    std::shared_ptr<FakeSaveDialog> saveDialog = std::make_shared<FakeSaveDialog>();
+    std::shared_ptr<FakeFileOps> files = std::make_shared<FakeFileOps>();
+    std::unique_ptr<TDataModule1> module;
+    std::unique_ptr<TFormGhost> form;
+};
+
+TEST_F(AlbumForm, FirstVisitMakesMyPicturesAndListsItsMedia)
+{
+    openAlbum();
+    EXPECT_TRUE(QFileInfo(album).isDir());
+    EXPECT_TRUE(form->AlbumOpened);
+    EXPECT_EQ(form->ShellTreeView1->selectedFolder(), album);
+    EXPECT_EQ(form->AlbumList->count(), 0);
+
+    QDir(album).mkdir(QStringLiteral("sub"));
+    writeJpeg(at(QStringLiteral("a.jpg")), 640, 480);
+    writeBmp(at(QStringLiteral("b.BMP")), 8, 6);
+    writeAvi(at(QStringLiteral("c.avi")), 32, 24, 3);
+    writeJpeg(at(QStringLiteral("d.png")), 8, 8);
+    openAlbum();
+    EXPECT_EQ(form->AlbumList->count(), 4) << "the folder and three media files";
+    openImagePage();
+    EXPECT_EQ(form->AlbumList->count(), 3) << "the Image page lists files only";
+}
+
+TEST_F(AlbumForm, SelectingAPictureShowsItAndItsStatistics)
+{
+    QDir().mkdir(album);
+    writeJpeg(at(QStringLiteral("a.jpg")), 640, 480);
+    writeJpeg(at(QStringLiteral("b.jpg")), 20, 10);
+    openAlbum();
+    select(QStringLiteral("a.jpg"));
+    EXPECT_EQ(form->SelectedPath, at(QStringLiteral("a.jpg")));
+    EXPECT_EQ(form->fcLabelName->text(), QStringLiteral("a.jpg"));
+    EXPECT_EQ(form->fcLabelSize->text(), QStringLiteral("640x480"));
+    EXPECT_EQ(form->fcLabelKB->text(), vq::album::kbText(QFileInfo(at(QStringLiteral("a.jpg"))).size()));
+    EXPECT_EQ(form->fcLabelImageCount->text(), QStringLiteral("1 from 2"));
+    EXPECT_FALSE(form->fcImagerAlbumPreview->isHidden());
+    EXPECT_FALSE(form->fcPanelStatisticsImage->isHidden());
+    EXPECT_EQ(form->AlbumViewer()->size(), QSize(640, 480));
+    EXPECT_EQ(form->fcImagerAlbumPreview->model().picture().width(), 640);
+    EXPECT_TRUE(module->ActionDelete->isEnabled());
+    EXPECT_FALSE(form->Splitter3->isHidden()) << "the viewer's options open for a picture";
+}
+
+TEST_F(AlbumForm, AFolderOrEmptySpaceHidesThePreviews)
+{
+    QDir().mkdir(album);
+    QDir(album).mkdir(QStringLiteral("sub"));
+    writeJpeg(at(QStringLiteral("a.jpg")), 16, 16);
+    openAlbum();
+    select(QStringLiteral("a.jpg"));
+    select(QStringLiteral("sub"));
+    EXPECT_TRUE(form->fcLabelName->text().isEmpty());
+    EXPECT_TRUE(form->fcImagerAlbumPreview->isHidden());
+    EXPECT_TRUE(form->Splitter3->isHidden());
+    EXPECT_FALSE(module->ActionDelete->isEnabled());
+    EXPECT_EQ(form->SelectedPath, at(QStringLiteral("sub")));
+
+    select(QStringLiteral("a.jpg"));
+    form->ShellListView1->setItemIndex(-1);
+    form->ShellListView1Click(nullptr);
+    EXPECT_FALSE(form->fcImagerAlbumPreview->isHidden()) << "empty space only collapses the options";
+    EXPECT_TRUE(form->Splitter3->isHidden());
+}
+
+TEST_F(AlbumForm, ACorruptPictureIsLoggedAndNamedNeverCrashes)
+{
+    QDir().mkdir(album);
+    writeJpeg(at(QStringLiteral("a.jpg")), 16, 16);
+    writeBytes(at(QStringLiteral("bad.jpg")), "this is no JPEG");
+    writeJpeg(at(QStringLiteral("jpeg.bmp")), 8, 8);
+    writeBytes(at(QStringLiteral("bad.avi")), "RIFF....AVI not really");
+    openAlbum();
+    for (const char *name : {"bad.jpg", "jpeg.bmp"}) {
+        select(QStringLiteral("a.jpg"));
+        select(QString::fromLatin1(name));
+        EXPECT_TRUE(form->fcImagerAlbumPreview->isHidden()) << name;
+        EXPECT_EQ(form->fcLabelName->text(), QString::fromLatin1(name)) << "the failed file is the one named";
+        EXPECT_EQ(form->SelectedPath, at(QString::fromLatin1(name)));
+    }
+    select(QStringLiteral("bad.avi"));
+    EXPECT_TRUE(form->fcImagerAlbumPreview->isHidden());
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("Load album image file failed"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Open album avi file failed"))) << text.toStdString();
+
+    // Deleting now removes the failed file, not the picture shown before it.
+    select(QStringLiteral("bad.jpg"));
+    confirm->answers = {true};
+    form->DeleteSelectedAlbumFile();
+    EXPECT_FALSE(QFile::exists(at(QStringLiteral("bad.jpg"))));
+    EXPECT_TRUE(QFile::exists(at(QStringLiteral("a.jpg"))));
+}
+
+TEST_F(AlbumForm, AVideoShowsItsFirstFrame)
+{
+    QDir().mkdir(album);
+    writeAvi(at(QStringLiteral("v.avi")), 32, 24, 4);
+    openAlbum();
+    select(QStringLiteral("v.avi"));
+    EXPECT_FALSE(form->fcImagerAlbumPreview->isHidden());
+    EXPECT_EQ(form->fcLabelSize->text(), QStringLiteral("32x24"));
+    const QImage shown = vq::imaging::toQImage(form->fcImagerAlbumPreview->model().picture());
+    ASSERT_EQ(shown.size(), QSize(32, 24));
+    EXPECT_EQ(shown.pixelColor(5, 5), frameColour(0));
+}
+
+TEST_F(AlbumForm, ImagePageNavigatesFirstNextLastWithoutWrapping)
+{
+    makeFivePictures();
+    openImagePage();
+    ASSERT_EQ(form->AlbumList->count(), 5);
+    module->ActionFirstImageExecute(nullptr);
+    EXPECT_EQ(form->ShellListView1->itemIndex(), 0);
+    EXPECT_FALSE(module->ActionPrevImage->isEnabled());
+    EXPECT_EQ(form->fcLabelImageName->text(), QStringLiteral("p1.jpg"));
+    module->ActionNextImageExecute(nullptr);
+    EXPECT_EQ(form->fcLabelImageName->text(), QStringLiteral("p2.jpg"));
+    EXPECT_EQ(form->fcLabelImageCount->text(), QStringLiteral("2 from 5"));
+    module->ActionLastImageExecute(nullptr);
+    EXPECT_EQ(form->ShellListView1->itemIndex(), 4);
+    module->ActionNextImageExecute(nullptr);
+    EXPECT_EQ(form->ShellListView1->itemIndex(), 4);
+    EXPECT_FALSE(module->ActionNextImage->isEnabled());
+    EXPECT_FALSE(module->ActionLastImage->isEnabled());
+    EXPECT_TRUE(module->ActionFirstImage->isEnabled());
+    EXPECT_EQ(form->fcLabelImageSize->text(), QStringLiteral("45x30"));
+
+    // The slide show wraps; leaving the page stops it.
+    module->ActionSlideImageExecute(nullptr);
+    EXPECT_TRUE(module->ActionSlideImage->isChecked());
+    EXPECT_TRUE(module->TimerImageSlide->enabled());
+    module->TimerImageSlideTimer(nullptr);
+    EXPECT_EQ(form->ShellListView1->itemIndex(), 0);
+    form->fcButtonGroupTitlefcShapeBtnAlbum->setChecked(true);
+    module->TimerImageSlideTimer(nullptr);
+    EXPECT_FALSE(module->ActionSlideImage->isChecked());
+    EXPECT_FALSE(module->TimerImageSlide->enabled());
+}
+
+TEST_F(AlbumForm, AnEmptyFolderDisablesTheImageActions)
+{
+    QDir().mkdir(album);
+    openImagePage();
+    for (QAction *a : {module->ActionFirstImage, module->ActionNextImage, module->ActionSaveImage,
+                       module->ActionDeleteImage, module->ActionIncImage})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(AlbumForm, ZoomStepsAndRealSize)
+{
+    QDir().mkdir(album);
+    writeJpeg(at(QStringLiteral("a.jpg")), 640, 480);
+    openImagePage();
+    select(QStringLiteral("a.jpg"));
+    module->ActionIncImageExecute(nullptr);
+    EXPECT_EQ(form->fcLabelImageSize->text(), QStringLiteral("672x504"));
+    EXPECT_EQ(form->AlbumViewer()->size(), QSize(672, 504));
+    EXPECT_TRUE(form->fcLabelImageKB->text().isEmpty());
+    module->ActionDecImageExecute(nullptr);
+    EXPECT_EQ(form->fcLabelImageSize->text(), QStringLiteral("607x455")) << "level 0 is skipped on the way down";
+    module->ActionRealImageExecute(nullptr);
+    EXPECT_EQ(form->fcLabelImageSize->text(), QStringLiteral("640x480"));
+    EXPECT_FALSE(form->fcLabelImageKB->text().isEmpty());
+    EXPECT_EQ(module->ImageZoomPercent, 0);
+}
+
+TEST_F(AlbumForm, DeleteAsksAndRemovesOnlyAfterYes)
+{
+    makeFivePictures();
+    openImagePage();
+    select(QStringLiteral("p3.jpg"));
+    confirm->answers = {false};
+    module->ActionDeleteImageExecute(nullptr);
+    EXPECT_TRUE(QFile::exists(at(QStringLiteral("p3.jpg"))));
+    EXPECT_EQ(confirm->asked, QStringList{QString::fromLatin1(vq::album::kDeleteQuestion)});
+
+    confirm->answers = {true};
+    module->ActionDeleteImageExecute(nullptr);
+    EXPECT_FALSE(QFile::exists(at(QStringLiteral("p3.jpg"))));
+    EXPECT_EQ(form->AlbumList->count(), 4);
+    EXPECT_EQ(form->SelectedPath, at(QStringLiteral("p4.jpg"))) << "the neighbour is shown";
+    EXPECT_EQ(form->fcLabelImageName->text(), QStringLiteral("p4.jpg"));
+    EXPECT_EQ(form->ShellListView1->itemIndex(), form->AlbumList->indexOfPath(at(QStringLiteral("p4.jpg"))));
+}
+
+TEST_F(AlbumForm, ToolBarDeleteNeedsTheListsFocusAndReportsAFailure)
+{
+    makeFivePictures();
+    openAlbum();
+    select(QStringLiteral("p5.jpg"));
+    bool focused = false;
+    form->AlbumListHasFocus = [&] { return focused; };
+    confirm->answers = {true, true};
+    module->ActionDeleteExecute(nullptr);
+    EXPECT_TRUE(confirm->asked.isEmpty()) << "without the focus nothing is asked";
+    focused = true;
+    files->failRemove = true;
+    module->ActionDeleteExecute(nullptr);
+    EXPECT_TRUE(QFile::exists(at(QStringLiteral("p5.jpg"))));
+    EXPECT_EQ(confirm->reported.size(), 1);
+    EXPECT_TRUE(confirm->reported.value(0).startsWith(QStringLiteral("Delete album file failed")));
+    EXPECT_EQ(form->SelectedPath, at(QStringLiteral("p5.jpg")));
+    files->failRemove = false;
+    module->ActionDeleteExecute(nullptr);
+    EXPECT_FALSE(QFile::exists(at(QStringLiteral("p5.jpg"))));
+    EXPECT_EQ(form->SelectedPath, at(QStringLiteral("p4.jpg"))) << "the last one's neighbour is before it";
+}
+
+TEST_F(AlbumForm, SaveAsWritesAFileAnOutsideReaderOpens)
+{
+    QDir().mkdir(album);
+    writeJpeg(at(QStringLiteral("a.b.jpg")), 64, 48);
+    openImagePage();
+    select(QStringLiteral("a.b.jpg"));
+    form->InspectorImageEffects->FindItemByTagString(QStringLiteral("Enable Image Effects"))->SetOptionOn(true);
+    saveDialog->choice = vq::album::SaveChoice{at(QStringLiteral("x")), 1};
+    module->ActionSaveImageExecute(nullptr);
+    EXPECT_EQ(saveDialog->proposedName, QStringLiteral("a"));
+    EXPECT_EQ(saveDialog->initialDir, album);
+    QImageReader reader(at(QStringLiteral("x.jpg")));
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    EXPECT_EQ(reader.read().size(), QSize(64, 48));
+    EXPECT_EQ(form->SelectedPath, at(QStringLiteral("x.jpg"))) << "a copy in the album is shown";
+    EXPECT_EQ(form->fcLabelImageName->text(), QStringLiteral("x.jpg"));
+    EXPECT_FALSE(form->InspectorImageEffects->FindItemByTagString(QStringLiteral("Enable Image Effects"))->IsOptionOn());
+
+    // Into another folder as a bitmap: written, but the shown picture stays.
+    QTemporaryDir other;
+    saveDialog->choice = vq::album::SaveChoice{other.path() + QStringLiteral("/y"), 2};
+    module->ActionSaveImageExecute(nullptr);
+    EXPECT_FALSE(QImage(other.path() + QStringLiteral("/y.bmp")).isNull());
+    EXPECT_EQ(form->SelectedPath, at(QStringLiteral("x.jpg")));
+
+    // A folder standing at the target: a clear failure, nothing else changes.
+    QDir(album).mkdir(QStringLiteral("z.jpg"));
+    confirm->answers = {true};
+    saveDialog->choice = vq::album::SaveChoice{at(QStringLiteral("z.jpg")), 1};
+    module->ActionSaveImageExecute(nullptr);
+    EXPECT_EQ(confirm->reported, QStringList{QString::fromLatin1(vq::album::kSaveFailed)});
+    EXPECT_TRUE(log().contains(QStringLiteral("Save image file failed")));
+    EXPECT_TRUE(QFileInfo(at(QStringLiteral("z.jpg"))).isDir());
+}
+
+TEST_F(AlbumForm, ViewStyleAndSortingComeFromTheSettingsAndGoBack)
+{
+    QDir().mkdir(album);
+    form->InspectorOptions->FindItemByTagString(QStringLiteral("AlbumViewStyle"))->setEditText(QStringLiteral("0"));
+    form->InspectorOptions->FindItemByTagString(QStringLiteral("AlbumSorted"))->setEditText(QStringLiteral("False"));
+    form->applyAlbumList();
+    EXPECT_EQ(form->ShellListView1->viewStyle(), 0);
+    EXPECT_TRUE(module->ActionIcon->isChecked());
+    EXPECT_FALSE(form->AlbumList->sorted());
+    EXPECT_FALSE(module->ActionSorted->isChecked());
+    openAlbum();
+    module->ActionListExecute(nullptr);
+    module->ActionSortedExecute(nullptr);
+    form->commitSessionData();
+    EXPECT_EQ(form->InspectorOptions->FindItemByTagString(QStringLiteral("AlbumViewStyle"))->EditText(),
+              QStringLiteral("2"));
+    EXPECT_EQ(form->InspectorOptions->FindItemByTagString(QStringLiteral("AlbumSorted"))->EditText(),
+              QStringLiteral("True"));
+    EXPECT_EQ(form->InspectorOptions->FindItemByTagString(QStringLiteral("AlbumPathName"))->EditText(), album);
+
+    form->InspectorOptions->FindItemByTagString(QStringLiteral("AlbumViewStyle"))->setEditText(QStringLiteral("x"));
+    form->applyAlbumList();
+    EXPECT_EQ(form->ShellListView1->viewStyle(), 3);
+}
+
+} // namespace
