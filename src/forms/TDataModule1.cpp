@@ -33,6 +33,8 @@ TDataModule1::TDataModule1(std::unique_ptr<vq::desktop::TrayService> tray, QObje
     ActionExit = makeAction("Close1", "Exit");
     connect(ActionExit, &QAction::triggered, this, [this] { Close1Click(nullptr); });
     connect(ActionEffects, &QAction::triggered, this, [this] { ActionEffectsExecute(nullptr); });
+    ActionImageEffects = makeAction("ActionImageEffects", "Image Effects", true);
+    connect(ActionImageEffects, &QAction::triggered, this, [this] { ActionImageEffectsExecute(nullptr); });
     bindPublishingHandlers();
 
     // Live picture, driver dialogs, capture-now and movies.

@@ -55,6 +55,9 @@ public:
     vq::forms::TagAction *ActionVideoOptions = nullptr;
     vq::forms::TagAction *ActionHTTPServer = nullptr;
     vq::forms::TagAction *ActionExit = nullptr;
+    // ---- effects of the Image page (src/imaging/form_ghost_effects.cpp) ----
+    void ActionImageEffectsExecute(QObject *Sender);
+    vq::forms::TagAction *ActionImageEffects = nullptr;
     // ---- publishing (src/publishing/data_module_publishing.cpp) ----
     void TimerFTPTimer(QObject *Sender);
     /// One upload step; its end (the tick's end) comes when the network half is done.

@@ -68,6 +68,7 @@ TFormGhost::TFormGhost(TDataModule1 &dataModule, FormServices services, QWidget 
     buildWebCamPage();
     buildAlbumPage();
     buildImagePage();
+    bindEffectHandlers();
     bindPublishingHandlers();
     bindServerHandlers();
     resize(690, 499);

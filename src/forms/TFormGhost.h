@@ -35,6 +35,12 @@ class WindowEffects;
 class FileChooser;
 } // namespace vq::desktop
 
+namespace vq::imaging { // the effect option handlers (src/imaging/form_ghost_effects.cpp)
+class EffectHandlers;
+class FileChooser;
+class ImagerWidget;
+} // namespace vq::imaging
+
 namespace vq::capture {
 struct FrameBitmap24;
 class LiveImager;
@@ -450,6 +456,48 @@ public:
     vq::forms::TagButton *fcImageBtnImageHide = nullptr;
     vq::forms::Panel *fcPanelAlbumImage = nullptr;
 
+    // ---- effect option handlers of both tables (src/imaging/form_ghost_effects.cpp) ----
+    void InspectorOptionsItems10Items0ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems10Items1ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems10Items2ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems10Items3ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems10Items4ItemChanged(const QString &NewValue);
+    void fcColorComboImageEffectsChange(QObject *Sender);
+    void fcColorComboImageEffectsTintChange(QObject *Sender);
+    void InspectorOptionsItems10Items7ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems10Items8ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems10Items9ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems10Items10ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems10Items11ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems10Items12ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems10Items13ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems10Items14ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems10Items15ItemChanged(const QString &NewValue);
+    void wwDBComboDlgAlphaBlendCustomDlg(QObject *Sender);
+    void InspectorImageEffectsItems0Items0ItemChanged(const QString &NewValue);
+    void InspectorImageEffectsItems0Items1ItemChanged(const QString &NewValue);
+    void InspectorImageEffectsItems0Items2ItemChanged(const QString &NewValue);
+    void InspectorImageEffectsItems0Items3ItemChanged(const QString &NewValue);
+    void InspectorImageEffectsItems0Items4ItemChanged(const QString &NewValue);
+    void fcColorComboImageImageEffectsChange(QObject *Sender);
+    void fcColorComboImageImageEffectsTintChange(QObject *Sender);
+    void InspectorImageEffectsItems0Items7ItemChanged(const QString &NewValue);
+    void InspectorImageEffectsItems0Items8ItemChanged(const QString &NewValue);
+    void InspectorImageEffectsItems0Items9ItemChanged(const QString &NewValue);
+    void InspectorImageEffectsItems0Items10ItemChanged(const QString &NewValue);
+    void InspectorImageEffectsItems0Items11ItemChanged(const QString &NewValue);
+    void InspectorImageEffectsItems0Items12ItemChanged(const QString &NewValue);
+    void InspectorImageEffectsItems0Items13ItemChanged(const QString &NewValue);
+    void InspectorImageEffectsItems0Items14ItemChanged(const QString &NewValue);
+    void InspectorImageEffectsItems0Items15ItemChanged(const QString &NewValue);
+    void wwDBComboDlgImageAlphaBlendCustomDlg(QObject *Sender);
+    /// The Image page's picture, inside fcPanelAlbumImage; its effects follow InspectorImageEffects.
+    vq::imaging::ImagerWidget *fcImagerAlbumImage = nullptr;
+    /// The alpha-blend chooser of both tables; tests put a fake in.
+    std::shared_ptr<vq::imaging::FileChooser> AlphaBlendChooser;
+    /// The effect handlers of InspectorOptions or InspectorImageEffects; null for another table.
+    vq::imaging::EffectHandlers *effectHandlers(const TwwDataInspector &table) const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
@@ -463,6 +511,13 @@ protected:
 
 private:
     void bindShellHandlers();
+    // ---- effect option handlers (src/imaging/form_ghost_effects.cpp) ----
+    void bindEffectHandlers();
+    struct EffectsState;
+    struct EffectsStateDeleter {
+        void operator()(EffectsState *state) const;
+    };
+    std::unique_ptr<EffectsState, EffectsStateDeleter> effects_;
     void bindAlbumHandlers();
     // ---- publishing (src/publishing/form_ghost_publishing.cpp) ----
     void bindPublishingHandlers();

@@ -4,4 +4,3 @@
 #include "forms/TFormGhost.h"
 
 void TFormGhost::InspectorOptionsItems1Items11ItemChanged(const QString &) {}
-void TFormGhost::InspectorImageEffectsItems0Items16ItemChanged(const QString &) {}

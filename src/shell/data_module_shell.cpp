@@ -50,5 +50,6 @@ void TDataModule1::ActionEffectsExecute(QObject *)
     if (TwwInspectorItem *item =
             FormGhost->InspectorOptions->FindItemByTagString(QStringLiteral("Enable Image Effects")))
         item->SetOptionOn(ActionEffects->isChecked());
+    FormGhost->openGroup(*FormGhost->InspectorOptions, QStringLiteral("Image Effects"));
     FormGhost->InspectorOptionsItems10Items16ItemChanged(QStringLiteral("0"));
 }
