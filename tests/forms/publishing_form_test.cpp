@@ -55,6 +55,10 @@ protected:
         form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
         FormGhost = form.get();
         form->endLoop = [this] { ++loopEnds; };
+        // The picture server may be started by the FTP interval handler: keep it on loopback and
+        // its port-replaced box out of the way.
+        form->HttpLoopbackOnly = true;
+        form->HttpMessageBox = [](const QString &, const QString &) {};
         form->OutputPicture.publish(patterned(64, 48));
     }
     void TearDown() override
@@ -409,8 +413,8 @@ TEST_F(PublishingForm, WrongPasswordSwitchesThePictureServerOff)
     if (!startServer())
         GTEST_SKIP() << "no pyftpdlib for /usr/bin/python3";
     pointFtpAtServer("not the password");
-    set(kEnableHttpServer, "True");
     switchOnFtpEverySecond();
+    set(kEnableHttpServer, "True");
     ASSERT_TRUE(QTest::qWaitFor([&] { return logText().contains(QLatin1String("FTP error is: ")); }, 15000))
         << logText().toStdString();
     EXPECT_EQ(item(kEnableHttpServer).EditText(), QStringLiteral("False"));
