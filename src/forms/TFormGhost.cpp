@@ -7,6 +7,8 @@
 
 #include "forms/TDataModule1.h"
 #include "forms/option_rows.h"
+#include "imaging/imager_model.h"
+#include "imaging/imager_widget.h"
 #include "shell/app_paths.h"
 
 using vq::forms::Panel;
@@ -178,6 +180,18 @@ void TFormGhost::buildWebCamPage()
     fcPanel1 = new Panel(QStringLiteral("fcPanel1"), fcPanelContain, kVideoColour);
     fcPanel1->setStatusTip(QStringLiteral("Double-click to Album page"));
     connect(fcPanel1, &Panel::doubleClicked, this, [this] { ImageMainDblClick(nullptr); });
+    // The live picture and the last saved one fill the picture frame; the live one renders
+    // through the live effects.
+    for (auto [slot, name] : {std::pair{&ImageMain, "ImageMain"}, std::pair{&ImageLastShot, "ImageLastShot"}}) {
+        auto *imager = new vq::imaging::ImagerWidget(fcPanel1);
+        imager->setObjectName(QString::fromLatin1(name));
+        if (const vq::imaging::ImagerPreset *preset = vq::imaging::findImagerPreset(name))
+            imager->applyPreset(*preset);
+        imager->setStatusTip(QStringLiteral("Double-click to Album page"));
+        connect(imager, &vq::imaging::ImagerWidget::doubleClicked, this, [this] { ImageMainDblClick(nullptr); });
+        *slot = imager;
+    }
+    ImageLastShot->hide();
     fcGroupBoxButtons = new Panel(QStringLiteral("fcGroupBoxButtons"), fcPanelContain, kVideoColour);
     fcGroupBoxButtons->resize(323, 43);
     fcShapeBtnFtp = bigButton(QStringLiteral("fcShapeBtnFtp"), QStringLiteral("ftp"), fcGroupBoxButtons, 4);

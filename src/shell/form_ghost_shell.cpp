@@ -13,6 +13,7 @@
 #include "platform/desktop/tray_service.h"
 #include "platform/desktop/window_effects.h"
 #include "capture/idle_picture.h"
+#include "imaging/imager_widget.h"
 #include "shell/arrange.h"
 #include "shell/convert.h"
 
@@ -448,6 +449,10 @@ void TFormGhost::ArrangeControls()
     fillArrangeInput(in);
     const vq::shell::ArrangeResult r = vq::shell::arrange(in);
     fcPanel1->setGeometry(r.panel1.left, r.panel1.top, r.panel1.width, r.panel1.height);
+    // The imagers take the frame's size at once, shown or not: the next composition renders at it.
+    for (QWidget *w : {ImageMain, ImageLastShot})
+        if (auto *imager = qobject_cast<vq::imaging::ImagerWidget *>(w))
+            imager->setControlGeometry(QRect(0, 0, r.panel1.width, r.panel1.height));
     fcPanelContain->setGeometry(r.panelContain.left, r.panelContain.top, r.panelContain.width,
                                 r.panelContain.height);
     fcGroupBoxButtons->move(r.groupBoxButtons.left, r.groupBoxButtons.top);

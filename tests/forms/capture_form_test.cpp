@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "capture/frame_path.h"
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
@@ -109,9 +111,20 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     // The ids of the process's threads.
+    // Threads of the program's own (they carry the process name); Qt and the sound system name
+    // theirs, and those may come and go with their own pools.
     static QStringList threads()
     {
-        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const auto comm = [](const QString &task) {
+            QFile f(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+        };
+        const QByteArray own = comm(QString::number(::getpid()));
+        QStringList ids;
+        for (const QString &id : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (comm(id) == own)
+                ids << id;
+        return ids;
     }
 
     QTemporaryDir folder;
