@@ -319,6 +319,7 @@ void TFormGhost::bindCompositionHandlers()
                              item(&TFormGhost::InspectorOptionsItems4Items3ItemChanged));
     // The apply-all routine reaches the transparency visibility rule through this item.
     opts.registerItemChanged(QStringLiteral("Picture transperarency"), item(&TFormGhost::InspectorOptionsItems4Items2ItemChanged));
+    opts.registerItemChanged(QStringLiteral("Video Window Size"), item(&TFormGhost::InspectorOptionsItems0Items5ItemChanged));
     opts.registerCustomDlg(QStringLiteral("Picture file"),
                            [this](TwwDataInspector &, TwwInspectorItem &) { wwDBComboDlgPictureStampCustomDlg(nullptr); });
     // Editors whose every change recomposes at once.

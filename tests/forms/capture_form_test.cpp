@@ -148,6 +148,7 @@ TEST_F(CaptureForm, FirstStartConnectsTheTestCameraAtThePictureSize)
         SetUp();
         item(QLatin1String("PanelWidth")).setEditText(QString::fromLatin1(c.width));
         item(QLatin1String("PanelHeight")).setEditText(QString::fromLatin1(c.height));
+        item(QLatin1String("Video Window Size")).setEditText(QString::fromLatin1(c.sizeText));
         form->FormCreate(nullptr);
 
         TwwInspectorItem &driver = item(vq::keys::kSelectDriver);

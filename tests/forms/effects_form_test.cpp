@@ -49,6 +49,7 @@ protected:
         qobject_cast<vq::imaging::ImagerWidget *>(form->ImageMain)->setControlGeometry(QRect(0, 0, 200, 150));
         form->VideoWidth = 200;
         form->VideoHeight = 150;
+        live("Video Window Size").setEditText(QStringLiteral("200 x 150"));
         form->FrameBitmapSource = [this]() -> const FrameBitmap24 * { return &frame; };
         form->Connected = true;
         // Captions would change with the clock between two compositions.

@@ -292,7 +292,8 @@ TEST_F(FormFixture, SettingsComeFromTheProgramFolderWhateverTheCurrentFolder)
 {
     QFile ini(iniPath());
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Options]\r\nPanelWidth=640\r\nPanelHeight=480\r\nJpeg Quality=abc\r\nFTPUsername=cam\r\n");
+    ini.write("[Options]\r\nVideo Window Size=640 x 480\r\nPanelWidth=640\r\nPanelHeight=480\r\nJpeg Quality=abc\r\n"
+              "FTPUsername=cam\r\n");
     ini.close();
     QTemporaryDir elsewhere;
     const QString before = QDir::currentPath();
@@ -317,4 +318,18 @@ TEST_F(FormFixture, SessionCommitSavesAndTheProgramGoesOn)
     EXPECT_TRUE(form->Initialized);
 }
 
+} // namespace
+
+namespace {
+// Catches: a size chosen in the option table that never reaches the picture.
+TEST_F(FormFixture, VideoWindowSizeChosenInTheTableResizesThePicture)
+{
+    form->FormCreate(nullptr);
+    TwwInspectorItem *size = form->InspectorOptions->FindItemByTagString(QStringLiteral("Video Window Size"));
+    ASSERT_NE(size, nullptr);
+    form->InspectorOptions->commitFromUser(*size, QStringLiteral("640 x 480"));
+    EXPECT_EQ(form->VideoWidth, 640);
+    EXPECT_EQ(form->VideoHeight, 480);
+    EXPECT_EQ(form->fcPanel1->width(), 640);
+}
 } // namespace

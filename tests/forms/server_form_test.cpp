@@ -190,7 +190,7 @@ TEST_F(ServerFormFixture, EnabledInTheSettingsFileServesFromStartUp)
     QFile ini(folder.path() + QStringLiteral("/vq.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(QStringLiteral("[Options]\r\nEnable HTTP Server=True\r\nHTTP Server Port=%1\r\n"
-                             "HTTP Temp Address=%2\r\nPanelWidth=352\r\nPanelHeight=288\r\n")
+                             "HTTP Temp Address=%2\r\nVideo Window Size=352 x 288\r\nPanelWidth=352\r\nPanelHeight=288\r\n")
                   .arg(port)
                   .arg(address(port))
                   .toLatin1());
