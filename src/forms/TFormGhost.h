@@ -37,7 +37,6 @@ class FileChooser;
 
 namespace vq::imaging { // the effect option handlers (src/imaging/form_ghost_effects.cpp)
 class EffectHandlers;
-class FileChooser;
 class ImagerWidget;
 } // namespace vq::imaging
 
@@ -494,7 +493,7 @@ public:
     /// The Image page's picture, inside fcPanelAlbumImage; its effects follow InspectorImageEffects.
     vq::imaging::ImagerWidget *fcImagerAlbumImage = nullptr;
     /// The alpha-blend chooser of both tables; tests put a fake in.
-    std::shared_ptr<vq::imaging::FileChooser> AlphaBlendChooser;
+    std::shared_ptr<vq::desktop::FileChooser> AlphaBlendChooser;
     /// The effect handlers of InspectorOptions or InspectorImageEffects; null for another table.
     vq::imaging::EffectHandlers *effectHandlers(const TwwDataInspector &table) const;
 

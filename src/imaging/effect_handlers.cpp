@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -128,16 +127,6 @@ const std::array<Effect, kEffectCount> &allEffects()
 QString effectTagString(Effect effect) { return tag(ownTag(effect)); }
 
 // ---- chooser ----
-
-std::optional<QString> QtFileChooser::openFile(const QString &title, const QString &folder, const QString &name,
-                                               const QString &filter)
-{
-    const QString start = name.isEmpty() ? folder : QDir(folder).filePath(name);
-    const QString chosen = QFileDialog::getOpenFileName(parent_, title, start, filter);
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen;
-}
 
 QString blendChooserTitle() { return QStringLiteral("Select picture"); }
 

@@ -10,6 +10,7 @@
 
 #include "imaging/image_file.h"
 #include "imaging/imager_model.h"
+#include "platform/desktop/file_chooser.h"
 #include "shell/option_model.h"
 
 namespace vq::imaging {
@@ -47,25 +48,9 @@ inline constexpr const char *kEnableImageEffects = "Enable Image Effects";
 inline constexpr const char *kImageEffectsGroup = "Image Effects";
 inline constexpr const char *kAlphaBlendBitmap = "Alpha Blend Bitmap";
 
-/// A file-open dialog. Main thread.
-class FileChooser {
-public:
-    virtual ~FileChooser() = default;
-    /// The chosen path, or nothing when cancelled. `filter` is in Qt's "Name (*.a *.b);;..." form.
-    virtual std::optional<QString> openFile(const QString &title, const QString &folder, const QString &name,
-                                            const QString &filter) = 0;
-};
-
-/// The chooser on QFileDialog, parented to a window (may be null).
-class QtFileChooser final : public FileChooser {
-public:
-    explicit QtFileChooser(QWidget *parent = nullptr) : parent_(parent) {}
-    std::optional<QString> openFile(const QString &title, const QString &folder, const QString &name,
-                                    const QString &filter) override;
-
-private:
-    QWidget *parent_;
-};
+/// The file-open dialog of the desktop layer.
+using FileChooser = vq::desktop::FileChooser;
+using QtFileChooser = vq::desktop::QtFileChooser;
 
 /// The alpha-blend chooser's title and filter (both letter cases: file names are case-sensitive).
 QString blendChooserTitle();
