@@ -17,6 +17,7 @@
 #include "capture/frame_path.h"
 #include "capture/idle_picture.h"
 #include "capture/motion_sensing.h"
+#include "capture/recorder.h"
 #include "capture/watermark.h"
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
@@ -177,6 +178,7 @@ void TFormGhost::ComposePicture(bool force)
             const MotionSampler::Step step = state.motion.step(frame->pixels, settings.motionSensibility);
             MotionFrameCounter = state.motion.counter();
             if (step.motion) {
+                setMotionButtonColour(kButtonBusy);
                 DataModule.TimerMotion->setEnabled(true);
                 DataModule.TimerMovie->setEnabled(false);
                 DataModule.TimerMovie->setInterval(spin(*InspectorOptions, "Motion detection Capture video (sec)", 0, 180, 5) * 1000);

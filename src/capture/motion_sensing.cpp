@@ -15,8 +15,17 @@ std::size_t motionSampleSize(int width, int height)
     return stride * static_cast<std::size_t>(height);
 }
 
-std::uint64_t countEqualBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
+std::uint64_t countUnchangedBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                                  int tolerance)
 {
+    if (tolerance < 0)
+        return 0;
+    const auto tol = static_cast<std::uint8_t>(std::min(tolerance, 255));
+    // |x - y| in 8 bits without branches, so the loop vectorises.
+    const auto unchanged = [tol](std::uint8_t x, std::uint8_t y) {
+        const auto d = static_cast<std::uint8_t>(std::max(x, y) - std::min(x, y));
+        return static_cast<std::uint8_t>(d <= tol);
+    };
     const std::size_t size = std::min(a.size(), b.size());
     const std::uint8_t *pa = a.data();
     const std::uint8_t *pb = b.data();
@@ -31,18 +40,18 @@ std::uint64_t countEqualBytes(std::span<const std::uint8_t> a, std::span<const s
         std::uint8_t lanes[kLanes] = {};
         for (; i < blockEnd; i += kLanes)
             for (std::size_t j = 0; j < kLanes; ++j)
-                lanes[j] = static_cast<std::uint8_t>(lanes[j] + (pa[i + j] == pb[i + j]));
+                lanes[j] = static_cast<std::uint8_t>(lanes[j] + unchanged(pa[i + j], pb[i + j]));
         for (std::uint8_t lane : lanes)
             total += lane;
     }
     for (; i < size; ++i)
-        total += pa[i] == pb[i];
+        total += unchanged(pa[i], pb[i]);
     return total;
 }
 
-float motionPercent(std::uint64_t equal, std::uint64_t size)
+float motionPercent(std::uint64_t unchanged, std::uint64_t size)
 {
-    const long double e = static_cast<long double>(equal);
+    const long double e = static_cast<long double>(unchanged);
     const long double denominator = e + static_cast<long double>(size);
     if (denominator == 0)
         return 0.0f;
@@ -56,7 +65,7 @@ bool detectMotion(std::span<const std::uint8_t> current, std::span<const std::ui
 {
     if (current.size() != previous.size())
         return false;
-    const float pct = motionPercent(countEqualBytes(current, previous), current.size());
+    const float pct = motionPercent(countUnchangedBytes(current, previous), current.size());
     return static_cast<float>(sensibility) > pct;
 }
 

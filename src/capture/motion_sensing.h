@@ -1,6 +1,8 @@
 #pragma once
 // Motion compare of raw camera frames: the share of bytes that stayed the same between two
-// samples, against the "Motion detection Sensibility" threshold.
+// samples, against the "Motion detection Sensibility" threshold. A byte counts as unchanged
+// within a small tolerance: every real sensor has noise, and exact equality could not tell a
+// still scene from a moving one.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,12 +13,16 @@ namespace vq::capture {
 /// Bytes of a motion sample: the 24-bit bottom-up pixel area of a W x H frame, rows padded to 4.
 std::size_t motionSampleSize(int width, int height);
 
-/// Byte positions at which both buffers hold the same value, over the shorter length.
-std::uint64_t countEqualBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+/// The largest difference between two samples' bytes that still counts as unchanged.
+inline constexpr int kMotionTolerance = 16;
 
-/// equal / (equal + size) x 100, stored as a float: two identical samples give 50 and samples
-/// without one equal byte give 0. Stored thresholds are tuned to this scale.
-float motionPercent(std::uint64_t equal, std::uint64_t size);
+/// Byte positions at which the buffers differ by at most `tolerance`, over the shorter length.
+std::uint64_t countUnchangedBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                                  int tolerance = kMotionTolerance);
+
+/// unchanged / (unchanged + size) x 100, stored as a float: two identical samples give 50 and
+/// samples without one unchanged byte give 0. Stored thresholds are tuned to this scale.
+float motionPercent(std::uint64_t unchanged, std::uint64_t size);
 
 /// Motion when the sensibility is strictly greater than the percentage of the two samples.
 /// Samples of different sizes are not compared (false).

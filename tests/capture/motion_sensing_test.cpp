@@ -1,4 +1,5 @@
-// The motion compare: equal bytes, the percentage scale, the strict threshold and the cadence.
+// The motion compare: unchanged bytes within the noise tolerance, the percentage scale, the strict
+// threshold and the cadence.
 #include <cstdint>
 #include <vector>
 
@@ -42,7 +43,7 @@ TEST_P(MotionThreshold, FollowsTheSensibility)
 {
     const ThresholdCase &c = GetParam();
     const SamplePair pair = samplesWithEqual(c.size, c.equal);
-    ASSERT_EQ(countEqualBytes(pair.current, pair.previous), c.equal);
+    ASSERT_EQ(countUnchangedBytes(pair.current, pair.previous), c.equal);
     EXPECT_EQ(detectMotion(pair.current, pair.previous, c.sensibility), c.motion)
         << "pct " << motionPercent(c.equal, c.size);
 }
@@ -70,7 +71,7 @@ TEST(MotionCompare, LargeIdenticalSamplesAreNoMotion)
     ASSERT_GT(size, std::size_t{1} << 24);
     const std::vector<std::uint8_t> a(size, 0x33);
     const std::vector<std::uint8_t> b(size, 0x33);
-    EXPECT_EQ(countEqualBytes(a, b), size);
+    EXPECT_EQ(countUnchangedBytes(a, b), size);
     EXPECT_FLOAT_EQ(motionPercent(size, size), 50.0f);
     EXPECT_FALSE(detectMotion(a, b, 50));
 }
@@ -100,11 +101,53 @@ TEST(MotionCompare, CountIsExactForEveryLengthAndAlignment)
             std::vector<std::uint8_t> y(x.begin(), x.end());
             std::size_t expected = size;
             for (std::size_t i = 0; i < size; i += 7) {
-                y[i] = 10;
+                y[i] = 200;
                 --expected;
             }
-            EXPECT_EQ(countEqualBytes(x, y), expected) << size << " at " << offset;
+            EXPECT_EQ(countUnchangedBytes(x, y), expected) << size << " at " << offset;
         }
+}
+
+// Catches: exact equality, which counts sensor noise as change; and a difference taken without
+// its sign or wrapped in 8 bits (250 against 5 is a change of 245, not 11).
+TEST(MotionCompare, BytesWithinTheToleranceCountAsUnchanged)
+{
+    const struct {
+        std::uint8_t a, b;
+        bool unchanged;
+    } cases[] = {{100, 100, true}, {100, 116, true}, {116, 100, true}, {100, 117, false},
+                 {117, 100, false}, {0, 16, true},   {255, 239, true}, {250, 5, false},
+                 {5, 250, false},   {0, 255, false}, {128, 145, false}};
+    for (const auto &c : cases) {
+        // Long enough to run through the lane loop and the tail.
+        const std::vector<std::uint8_t> a(8193, c.a);
+        const std::vector<std::uint8_t> b(8193, c.b);
+        EXPECT_EQ(countUnchangedBytes(a, b), c.unchanged ? 8193u : 0u) << int(c.a) << " vs " << int(c.b);
+    }
+    const std::vector<std::uint8_t> a(100, 10);
+    const std::vector<std::uint8_t> b(100, 11);
+    EXPECT_EQ(countUnchangedBytes(a, b, 0), 0u);
+    EXPECT_EQ(countUnchangedBytes(a, b, 1), 100u);
+    EXPECT_EQ(countUnchangedBytes(a, b, 255), 100u);
+}
+
+// Light noise on a still scene is no motion, the same scene changed in every byte is.
+TEST(MotionCompare, NoisyStillSceneIsNoMotionAtEverySensibilityUpTo50)
+{
+    std::vector<std::uint8_t> scene(230400);
+    std::vector<std::uint8_t> noisy(scene.size());
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < scene.size(); ++i) {
+        scene[i] = static_cast<std::uint8_t>(40 + (i % 160));
+        seed = seed * 1664525u + 1013904223u;
+        noisy[i] = static_cast<std::uint8_t>(scene[i] + static_cast<int>(seed >> 28) - 8);  // -8..+7
+    }
+    EXPECT_FLOAT_EQ(motionPercent(countUnchangedBytes(scene, noisy), scene.size()), 50.0f);
+    EXPECT_FALSE(detectMotion(noisy, scene, 50));
+    std::vector<std::uint8_t> moved(scene.size());
+    for (std::size_t i = 0; i < scene.size(); ++i)
+        moved[i] = static_cast<std::uint8_t>(noisy[i] + 128);
+    EXPECT_TRUE(detectMotion(moved, scene, 1));
 }
 
 class Sampler : public ::testing::Test {
@@ -126,9 +169,9 @@ TEST_F(Sampler, SamplesEveryThirdCompositionStartingWithTheFirst)
 TEST_F(Sampler, FirstSampleAndSizeChangeAreNotCompared)
 {
     const auto a = frame(120, 1);
-    const auto b = frame(120, 2);
+    const auto b = frame(120, 101);
     const auto bigger = frame(240, 3);
-    const auto biggerMoved = frame(240, 4);
+    const auto biggerMoved = frame(240, 203);
     struct Expect {
         const std::vector<std::uint8_t> *frame;
         bool compared;

@@ -173,6 +173,7 @@ TEST_F(CompositionForm, MotionSampledEveryThirdCompositionAndStartsTheTimers)
     EXPECT_EQ(counters, (std::vector<int>{1, 2, 0, 1}));
     EXPECT_TRUE(module->TimerMotion->enabled()) << "the 4th composition compares with the 1st";
     EXPECT_EQ(module->TimerMovie->interval(), 5000);
+    EXPECT_EQ(form->fcShapeBtnMotion->property("colour").toUInt(), 0x00FFFFu) << "yellow for the motion period";
 }
 
 TEST_F(CompositionForm, ReadersFlagKeepsTheOutputPicture)
