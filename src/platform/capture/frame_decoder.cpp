@@ -1,5 +1,6 @@
 #include "platform/capture/frame_decoder.h"
 
+#include "platform/capture/yuv_convert.h"
 #include "platform/jpeg/jpeg_codec.h"
 
 extern "C" {
@@ -22,42 +23,11 @@ int dibStride(int width)
     return ((width * 24 + 31) / 32) * 4;
 }
 
-inline std::uint8_t clamp255(int v)
-{
-    return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-inline void yuvPixel(int y, int u, int v, std::uint8_t *out)
-{
-    const int c = y - 16, d = u - 128, e = v - 128;
-    out[0] = clamp255((298 * c + 516 * d + 128) >> 8);
-    out[1] = clamp255((298 * c - 100 * d - 208 * e + 128) >> 8);
-    out[2] = clamp255((298 * c + 409 * e + 128) >> 8);
-}
-
 void zeroPadding(std::uint8_t *row, int width, int dstStride)
 {
     const int used = width * 3;
     if (dstStride > used)
         std::memset(row + used, 0, static_cast<std::size_t>(dstStride - used));
-}
-
-// Packed 4:2:2 with the byte offsets of Y0, U, Y1, V inside each 4-byte pair.
-void convertPacked422(const std::uint8_t *src, int srcStride, int width, int height,
-                      std::uint8_t *dst, int dstStride, int oy0, int ou, int oy1, int ov)
-{
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t *s = src + static_cast<std::ptrdiff_t>(y) * srcStride;
-        std::uint8_t *d = dst + static_cast<std::ptrdiff_t>(height - 1 - y) * dstStride;
-        int x = 0;
-        for (; x + 1 < width; x += 2, s += 4, d += 6) {
-            yuvPixel(s[oy0], s[ou], s[ov], d);
-            yuvPixel(s[oy1], s[ou], s[ov], d + 3);
-        }
-        if (x < width)
-            yuvPixel(s[oy0], s[ou], s[ov], d);
-        zeroPadding(dst + static_cast<std::ptrdiff_t>(height - 1 - y) * dstStride, width, dstStride);
-    }
 }
 
 int minimalStride(std::uint32_t code, int width)
@@ -254,13 +224,13 @@ FrameDecoder::FrameDecoder(const Format &source) : source_(source)
 void convertYuy2(const std::uint8_t *src, int srcStride, int width, int height, std::uint8_t *dst,
                  int dstStride)
 {
-    convertPacked422(src, srcStride, width, height, dst, dstStride, 0, 1, 2, 3);
+    convertPacked422(src, srcStride, width, height, dst, dstStride, Packed422::Yuy2, bestSimdPath());
 }
 
 void convertUyvy(const std::uint8_t *src, int srcStride, int width, int height, std::uint8_t *dst,
                  int dstStride)
 {
-    convertPacked422(src, srcStride, width, height, dst, dstStride, 1, 0, 3, 2);
+    convertPacked422(src, srcStride, width, height, dst, dstStride, Packed422::Uyvy, bestSimdPath());
 }
 
 void convertGrey(const std::uint8_t *src, int srcStride, int width, int height, std::uint8_t *dst,
