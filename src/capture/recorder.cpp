@@ -29,14 +29,21 @@ RecordingResult Recorder::record(PreviewHost &host, const std::string &path, con
     recording_ = true;
     limitSec_ = sequenceSetupFor({}, options, true).timeLimitSec;
     RecordingResult result = RecordingResult::NotStarted;
-    if (startSequenceCapture(host, options, true))
-        result = waitWhileCapturing(host, stopBound()) ? RecordingResult::Recorded : RecordingResult::DidNotStop;
+    if (startSequenceCapture(host, options, true)) {
+        if (!waitWhileCapturing(host, stopBound()))
+            result = RecordingResult::DidNotStop;
+        else if (host.window() != window || !window->lastFileComplete())
+            result = RecordingResult::Incomplete;  // a window that went (a disconnect) is not asked
+        else
+            result = RecordingResult::Recorded;
+    }
     recording_ = false;
     startSequenceCapture(host, options, false);
     if (CaptureWindow *w = host.window())
         w->stop();
     waitWhileCapturing(host, stopBound());
-    host.setPreviewTimer(true);
+    if (host.connected())
+        host.setPreviewTimer(true);
     host.pump();
     return result;
 }

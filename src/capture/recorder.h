@@ -13,17 +13,20 @@
 namespace vq::capture {
 
 enum class RecordingResult {
-    Recorded,    // the capture ran and ended by itself (its file may still be short: see the log)
+    Recorded,    // the capture ran and ended by itself: a whole, indexed file with frames in it
+                 // (shorter than asked when the camera went away during it)
     NoWindow,    // no capture window: nothing recorded
     NotStarted,  // not connected, refused setup, or the file could not be created
     DidNotStop,  // still running at the bound: aborted, logged
+    Incomplete,  // a write error, no frame at all, or the capture window went during the recording
 };
 
 /// Main thread.
 class Recorder {
 public:
     /// Records `path` for the options' length, then runs the short streaming capture without a
-    /// file that ends every motion video, stops it and waits. The preview timer is off meanwhile.
+    /// file that ends every motion video, stops it and waits. The preview timer is off meanwhile
+    /// and on again afterwards while connected. Every wait is bounded by stopBound().
     RecordingResult record(PreviewHost &host, const std::string &path, const StreamingOptions &options);
 
     bool recording() const { return recording_; }

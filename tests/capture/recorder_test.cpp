@@ -161,7 +161,8 @@ TEST_F(Recording, FolderThatCannotBeWrittenStartsNothing)
     EXPECT_TRUE(host->previewTimer);
 }
 
-// Catches: a full disk that leaves the capture running, or a file no player opens.
+// Catches: a full disk that leaves the capture running, a file no player opens, or a cut-off
+// file reported as a whole recording.
 TEST_F(Recording, WriteErrorEndsTheRecordingWithAPlayableFile)
 {
     SyntheticConfig config;
@@ -177,7 +178,7 @@ TEST_F(Recording, WriteErrorEndsTheRecordingWithAPlayableFile)
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(result, RecordingResult::Recorded);
+    EXPECT_EQ(result, RecordingResult::Incomplete) << "a cut-off file is no motion video";
     const auto lines = errorLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "1003 Cannot write capture file");
@@ -198,6 +199,26 @@ TEST_F(Recording, NoWindowRecordsNothing)
     host->forget();
     EXPECT_EQ(recorder.record(*host, path, {10, false, 2}), RecordingResult::NoWindow);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Catches: a recording whose camera was disconnected halfway (a driver change, the program's
+// end) reported as a whole video, or the preview switched on again without a camera.
+TEST_F(Recording, WindowGoneDuringTheRecordingIsNoRecording)
+{
+    SyntheticRig live({}, std::make_shared<SteadyClock>());
+    ASSERT_TRUE(live.connect());
+    FakeHost liveHost(live.window.get());
+    liveHost.onPump = [&] {
+        if (liveHost.pumps == 1) {
+            live.window->driverDisconnect();
+            live.window.reset();
+            liveHost.isConnected = false;
+            liveHost.forget();
+        }
+    };
+    EXPECT_EQ(recorder.record(liveHost, path, {10, false, 30}), RecordingResult::Incomplete);
+    EXPECT_FALSE(liveHost.previewTimer);
+    EXPECT_FALSE(recorder.recording());
 }
 
 TEST(RecorderBound, LengthAndFiveSecondsWhileRecording)

@@ -279,6 +279,7 @@ bool CaptureWindow::startSequence(bool toFile)
     if (!device_->getFormat(sequenceFormat_))
         return false;
     if (toFile) {
+        fileComplete_ = false;
         if (captureFile_.empty() || !system_.recorderFactory_)
             return false;
         recorder_ = system_.recorderFactory_();
@@ -343,8 +344,10 @@ bool CaptureWindow::onStreamFrame(const FrameHeader &frame)
 void CaptureWindow::onStreamEnd()
 {
     if (recorder_) {
-        if (!recorder_->finish() && !fileFailed_)
+        const bool finished = recorder_->finish();
+        if (!finished && !fileFailed_)
             raiseError(kErrorCaptureFile, "Cannot write capture file");
+        fileComplete_ = finished && !fileFailed_ && captured_.load() > 0;
         recorder_.reset();
     }
     const std::uint64_t dropped = dropped_.load();

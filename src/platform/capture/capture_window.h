@@ -133,6 +133,9 @@ public:
     bool getSequenceSetup(SequenceSetup &setup);
     bool setSequenceSetup(const SequenceSetup &setup);
     bool setCaptureFile(const std::string &path);
+    /// Whether the last sequence into a file ended with the whole file written and indexed and
+    /// at least one frame in it. False while it runs and after a write error.
+    bool lastFileComplete() const { return fileComplete_.load(); }
 
     /// After a set call returns, the previous callback is not running and is never called again.
     /// The stream, error and status callbacks may run on the capture thread.
@@ -184,6 +187,7 @@ private:
     std::atomic<std::uint64_t> captured_{0};
     std::atomic<std::uint64_t> dropped_{0};
     bool fileFailed_ = false;
+    std::atomic<bool> fileComplete_{false};
 };
 
 /// Null-safe calls: a missing window answers false for every message.
