@@ -36,7 +36,12 @@ void PictureServer::log(std::string_view text) const
 http::Callbacks PictureServer::callbacks()
 {
     http::Callbacks c;
-    c.request = [this](const http::HttpRequest &r) { return handler_.handle(r); };
+    c.request = [this](const http::HttpRequest &r) {
+        // A viewer polling over one keep-alive connection never connects again: each request
+        // renews its entry as a connect would.
+        connections_.connected(r.peer);
+        return handler_.handle(r);
+    };
     c.connected = [this](const std::string &peer) { connections_.connected(peer); };
     c.disconnected = [this](const std::string &peer) { connections_.disconnected(peer); };
     c.error = env_.log;

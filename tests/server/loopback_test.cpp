@@ -146,6 +146,19 @@ TEST_F(LoopbackTest, WrongPasswordGets401WithTheRealm)
     EXPECT_EQ(client.get(at("/vq.jpg"), login).status, 200);
 }
 
+TEST_F(LoopbackTest, APasswordWithANulIsNotTakenForItsPrefix)
+{
+    startServer();
+    server->setSettings(makeServerSettings(true, "bob", "s3cret", true, 90));
+    // base64 of "bob:s3cret", then of "bob:s3cret\0junk".
+    const auto ask = [this](const char *base64) {
+        return rawStatus(rawExchange(port, std::string("GET / HTTP/1.1\r\nHost: x\r\nAuthorization: Basic ") +
+                                               base64 + "\r\nConnection: close\r\n\r\n"));
+    };
+    EXPECT_EQ(ask("Ym9iOnMzY3JldA=="), 200);
+    EXPECT_EQ(ask("Ym9iOnMzY3JldABqdW5r"), 401);
+}
+
 TEST_F(LoopbackTest, MainPaths)
 {
     startServer();
@@ -186,6 +199,30 @@ TEST_F(LoopbackTest, KeepAliveRequestsShareOneConnectionAndOneClientEntry)
         }
     }
     EXPECT_EQ(server->connections().addresses(), std::vector<std::string>{"127.0.0.1"});
+}
+
+TEST_F(LoopbackTest, AViewerPollingOverOneConnectionStaysListed)
+{
+    startServer();
+    CurlClient viewer;
+    // Sixty seconds on the list's clock, two pictures a second, all over one connection.
+    for (int i = 0; i < 120; ++i) {
+        const CurlReply reply = viewer.get(at("/vq.jpg"));
+        ASSERT_EQ(reply.status, 200);
+        if (i > 0) {
+            ASSERT_EQ(reply.connects, 0) << "request " << i << " reconnected";
+        }
+        clock.advance(500ms);
+        if (i % 2 == 1) {
+            ASSERT_TRUE(server->expiryTick());
+            ASSERT_EQ(server->display().pickList, std::vector<std::string>{"127.0.0.1"})
+                << "after " << (i + 1) / 2 << " s";
+        }
+    }
+    // Once it stops asking, it goes after the usual 30 s.
+    clock.advance(31s);
+    ASSERT_TRUE(server->expiryTick());
+    EXPECT_TRUE(server->display().pickList.empty());
 }
 
 TEST_F(LoopbackTest, ClientsAreListedByAddressAndExpire)
