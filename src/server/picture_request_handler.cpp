@@ -15,6 +15,10 @@ http::HttpResponse textResponse(int status, std::string_view body)
 
 bool loginAccepted(const ServerSettings &settings, const http::HttpRequest &request)
 {
+    // No stored name or password holds a NUL, and a sent one must not pass as its prefix.
+    if (request.auth && (request.auth->user.find('\0') != std::string::npos ||
+                         request.auth->password.find('\0') != std::string::npos))
+        return false;
     const std::string_view user = request.auth ? std::string_view(request.auth->user) : "";
     const std::string_view password =
         request.auth ? std::string_view(request.auth->password) : "";

@@ -305,6 +305,9 @@ INSTANTIATE_TEST_SUITE_P(
         AuthCase{true, "bob", "pw", Cred{"Bob", "pw"}, "/", 401},
         AuthCase{true, "bob", "pw", Cred{"bob", "pw "}, "/", 401},
         AuthCase{true, "bob", "pw", Cred{"bob", "p"}, "/", 401},
+        AuthCase{true, "bob", "pw", Cred{"bob", std::string("pw\0junk", 7)}, "/", 401},
+        AuthCase{true, "bob", "pw", Cred{std::string("bob\0", 4), "pw"}, "/", 401},
+        AuthCase{true, "", "", Cred{std::string("\0", 1), ""}, "/", 401},
         AuthCase{true, "bob", "pw", std::nullopt, "/", 401},
         AuthCase{true, "bob", "pw", Cred{"bob", "wrong"}, "/../x", 401},
         AuthCase{true, "bob", "pw", Cred{"bob", "pw"}, "/../x", 403}));

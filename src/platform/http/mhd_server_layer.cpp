@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/http/basic_auth.h"
 #include "platform/http/http_server_layer.h"
 
 namespace vq::http {
@@ -74,15 +75,6 @@ SocketContext *socketContext(MHD_Connection *connection)
 void releaseShared(void *cls)
 {
     delete static_cast<SharedBytes *>(cls);
-}
-
-void secureWipe(char *text)
-{
-    if (!text)
-        return;
-    volatile char *p = text;
-    while (*p)
-        *p++ = 0;
 }
 
 void libraryLog(void *, const char *format, va_list args)
@@ -379,16 +371,15 @@ MHD_Result MhdServerLayer::answer(MHD_Connection *connection, const char *url,
         HttpRequest request;
         request.method = verb;
         request.path = url;
-        char *password = nullptr;
-        char *user = MHD_basic_auth_get_username_password(connection, &password);
-        if (user) {
-            request.auth = Credentials{user, password ? password : ""};
-            MHD_free(user);
-        }
-        if (password) {
-            secureWipe(password);
-            MHD_free(password);
-        }
+        // Read with its length: the library's own decoder hands C strings on, so a NUL in the
+        // password would cut it short.
+        const char *header = nullptr;
+        std::size_t headerLength = 0;
+        if (MHD_lookup_connection_value_n(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_AUTHORIZATION,
+                                          std::strlen(MHD_HTTP_HEADER_AUTHORIZATION), &header,
+                                          &headerLength) == MHD_YES &&
+            header)
+            request.auth = parseBasicAuthorization(std::string_view(header, headerLength));
         if (SocketContext *socket = socketContext(connection))
             request.peer = socket->peer;
         reply = callHandler(request);

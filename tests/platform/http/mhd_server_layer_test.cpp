@@ -230,6 +230,12 @@ TEST_F(LayerTest, BasicAuthenticationReachesTheHandlerAndRealmGoesOut)
               std::string::npos)
         << denied.headers;
 
+    // A NUL inside the password reaches the handler with everything after it.
+    rawExchange(port(), "GET / HTTP/1.1\r\nHost: x\r\nAuthorization: Basic Ym9iOnMzY3JldABqdW5r\r\n"
+                        "Connection: close\r\n\r\n");
+    ASSERT_TRUE(lastRequest().auth);
+    EXPECT_EQ(lastRequest().auth->password, std::string("s3cret\0junk", 11));
+
     // Undecodable base64 counts as no credentials.
     rawExchange(port(), "GET / HTTP/1.1\r\nHost: x\r\nAuthorization: Basic !!!notbase64\r\n"
                         "Connection: close\r\n\r\n");
