@@ -1,6 +1,6 @@
 // The data module's timers and actions of the live picture: the preview grab, the idle picture,
 // the extra grab, the streaming capture during a driver dialog, the movie, the driver dialogs,
-// capture-now and the video size.
+// capture-now, the video size, the last-saved view and the watermark switch.
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
 #include "forms/option_keys.h"
@@ -66,6 +66,8 @@ void TDataModule1::bindPreviewHandlers()
         {ActionSourceSetup, "Video Source Ctrl+V", &TDataModule1::ActionSourceSetupExecute},
         {ActionVideoCompression, "Video Compression Ctrl+R", &TDataModule1::ActionVideoCompressionExecute},
         {ActionVideoOutput, "Video Output Ctrl+O", &TDataModule1::ActionVideoOutputExecute},
+        {ActionLastSaved, "Last Saved. Ctrl+L", &TDataModule1::ActionLastSavedExecute},
+        {ActionMark, "Watermark. Ctrl+W", &TDataModule1::ActionMarkExecute},
     };
     for (const auto &a : actions) {
         a.action->setStatusTip(QString::fromLatin1(a.hint));
@@ -75,6 +77,29 @@ void TDataModule1::bindPreviewHandlers()
     }
     ActionMovie->setEnabled(false);
     ActionVideoOptions->setEnabled(false);
+    ActionLastSaved->setEnabled(false);
+}
+
+void TDataModule1::ActionLastSavedExecute(QObject *)
+{
+    if (!FormGhost)
+        return;
+    FormGhost->ImageLastShot->setVisible(ActionLastSaved->isChecked());
+    FormGhost->ImageMain->setVisible(!ActionLastSaved->isChecked());
+}
+
+void TDataModule1::ActionMarkExecute(QObject *)
+{
+    if (!FormGhost)
+        return;
+    TFormGhost &f = *FormGhost;
+    if (TwwInspectorItem *item = f.InspectorOptions->FindItemByTagString(QStringLiteral("Enable picture stamp")))
+        item->SetOptionOn(ActionMark->isChecked());
+    f.InspectorOptionsItems4Items0ItemChanged(QStringLiteral("0"));
+    if (f.Initialized)
+        f.openGroup(*f.InspectorOptions, QStringLiteral("Watermark"));
+    f.InspectorOptions->SuspendRedraw();
+    f.InspectorOptions->ResumeRedraw(true);
 }
 
 void TDataModule1::TimerPreviewTimer(QObject *)

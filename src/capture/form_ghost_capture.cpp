@@ -246,7 +246,7 @@ void TFormGhost::ConnectCapture()
         setActionVisible(DataModule, "ActionSourceSetup", outcome.caps.hasDlgSource);
         setActionVisible(DataModule, "ActionFormatSetup", outcome.caps.hasDlgFormat);
         setActionVisible(DataModule, "ActionVideoOutput", outcome.caps.hasDlgDisplay);
-        showLiveImage();
+        DataModule.ActionLastSavedExecute(nullptr);
         showCaptureConnected(true);
         return;
     }

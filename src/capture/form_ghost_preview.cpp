@@ -10,6 +10,7 @@
 #include "capture/preview.h"
 #include "capture/recorder.h"
 #include "capture/sound_player.h"
+#include "imaging/imager_widget.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -151,6 +152,16 @@ void TFormGhost::bindPreviewHandlers()
     fcLabelMotion->setAttribute(Qt::WA_TransparentForMouseEvents);
     fcLabelMotion->setGeometry(0, 0, fcShapeBtnMotion->width(), fcShapeBtnMotion->height());
     fcShapeBtnMotion->setText(QString());
+    // Every upload and local save shows its picture in the last-saved view, as it was published.
+    ShowLastSaved = [this](const vq::imaging::PublishedPicture &published) {
+        const vq::imaging::Picture24 &p = published.picture();
+        auto *view = qobject_cast<vq::imaging::ImagerWidget *>(ImageLastShot);
+        if (!view || p.isEmpty())
+            return false;
+        view->setPicture(QImage(p.bgr.data(), p.width, p.height, p.stride, QImage::Format_BGR888));
+        DataModule.ActionLastSaved->setEnabled(true);
+        return true;
+    };
 }
 
 void TFormGhost::wwDBSpinEditPreviewRateChange(QObject *)

@@ -27,7 +27,7 @@ TDataModule1::TDataModule1(std::unique_ptr<vq::desktop::TrayService> tray, QObje
     TimerImageSlide = timer("TimerImageSlide", 1500, false);
     bindAlbumHandlers();
 
-    ActionEffects = makeAction("ActionEffects", "Effects", true);
+    ActionEffects = makeAction("ActionEffects", "Image Effects", true);
     ActionVideoOptions = makeAction("ActionVideoOptions", "Video Options");
     ActionHTTPServer = makeAction("ActionHTTPServer", "HTTP Server");
     ActionExit = makeAction("Close1", "Exit");
@@ -35,6 +35,8 @@ TDataModule1::TDataModule1(std::unique_ptr<vq::desktop::TrayService> tray, QObje
     connect(ActionEffects, &QAction::triggered, this, [this] { ActionEffectsExecute(nullptr); });
     ActionImageEffects = makeAction("ActionImageEffects", "Image Effects", true);
     connect(ActionImageEffects, &QAction::triggered, this, [this] { ActionImageEffectsExecute(nullptr); });
+    ActionEffects->setStatusTip(QStringLiteral("Image Effects. Ctrl+E"));
+    ActionImageEffects->setStatusTip(QStringLiteral("Image Effects.  Alt+E"));
     bindPublishingHandlers();
 
     // Live picture, driver dialogs, capture-now and movies.
@@ -45,6 +47,8 @@ TDataModule1::TDataModule1(std::unique_ptr<vq::desktop::TrayService> tray, QObje
     ActionSourceSetup = makeAction("ActionSourceSetup", "Video Source");
     ActionVideoCompression = makeAction("ActionVideoCompression", "Video Compression");
     ActionVideoOutput = makeAction("ActionVideoOutput", "Video Output");
+    ActionLastSaved = makeAction("ActionLastSaved", "Last Saved", true);
+    ActionMark = makeAction("ActionMark", "Watermark", true);
     bindPreviewHandlers();
 
     connect(TrayIcon, &vq::desktop::TrayService::minimized, this, [this] { TrayIconMinimize(nullptr); });

@@ -104,6 +104,12 @@ public:
     vq::forms::TagAction *ActionSourceSetup = nullptr;
     vq::forms::TagAction *ActionVideoCompression = nullptr;
     vq::forms::TagAction *ActionVideoOutput = nullptr;
+    /// The last-saved view instead of the live picture (auto-check; enabled by the first upload or save).
+    void ActionLastSavedExecute(QObject *Sender);
+    vq::forms::TagAction *ActionLastSaved = nullptr;
+    /// The watermark switch (auto-check), Ctrl+W.
+    void ActionMarkExecute(QObject *Sender);
+    vq::forms::TagAction *ActionMark = nullptr;
 
     // ---- album and image pages (src/album/data_module_album.cpp) ----
     void ActionHomeExecute(QObject *Sender);

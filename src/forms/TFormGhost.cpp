@@ -10,6 +10,7 @@
 #include "imaging/imager_model.h"
 #include "imaging/imager_widget.h"
 #include "shell/app_paths.h"
+#include "shell/key_filter.h"
 
 using vq::forms::Panel;
 using vq::forms::PanelSplitter;
@@ -77,6 +78,7 @@ TFormGhost::TFormGhost(TDataModule1 &dataModule, FormServices services, QWidget 
     bindCaptureHandlers();
     bindPreviewHandlers();
     bindAlbumHandlers();
+    new vq::shell::KeyFilter(*this, [this](int &key, Qt::KeyboardModifiers m) { FormKeyDown(this, key, m); });
 }
 
 TFormGhost::~TFormGhost()

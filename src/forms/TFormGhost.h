@@ -135,6 +135,8 @@ public:
     void fcButtonGroupTitlefcShapeBtnAlbumClick(QObject *Sender);
     void fcButtonGroupTitlefcShapeBtnImageClick(QObject *Sender);
     void ImageMainDblClick(QObject *Sender);
+    /// Every keyboard command (src/shell/form_ghost_keys.cpp); sets Key to 0 when it acted.
+    void FormKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
     /// Collapses every row, expands one group and scrolls it to the top of the table.
     void openGroup(TwwDataInspector &table, const QString &tagString);
 
