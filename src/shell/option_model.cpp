@@ -1,9 +1,9 @@
 #include "shell/option_model.h"
 
-#include <QReadLocker>
 #include <QThread>
-#include <QWriteLocker>
 
+#include <mutex>
+#include <shared_mutex>
 #include <utility>
 
 
@@ -99,7 +99,7 @@ TwwInspectorItem::TwwInspectorItem(TwwDataInspector &table, TwwInspectorItem *pa
 
 QString TwwInspectorItem::EditText() const
 {
-    QReadLocker lock(&table_->lock_);
+    std::shared_lock lock(table_->lock_);
     return text_;
 }
 
@@ -107,7 +107,7 @@ void TwwInspectorItem::setEditText(const QString &text)
 {
     table_->assertOwnerThread();
     {
-        QWriteLocker lock(&table_->lock_);
+        std::unique_lock lock(table_->lock_);
         if (text_ == text)
             return;
         text_ = text;
@@ -117,7 +117,7 @@ void TwwInspectorItem::setEditText(const QString &text)
 
 bool TwwInspectorItem::IsOptionOn() const
 {
-    QReadLocker lock(&table_->lock_);
+    std::shared_lock lock(table_->lock_);
     return !pickList_.items.isEmpty() && text_ == pickList_.items.first();
 }
 
@@ -125,7 +125,7 @@ void TwwInspectorItem::SetOptionOn(bool on)
 {
     QString text;
     {
-        QReadLocker lock(&table_->lock_);
+        std::shared_lock lock(table_->lock_);
         if (pickList_.items.size() < 2)
             return;
         text = on ? pickList_.items.at(0) : pickList_.items.at(1);
@@ -135,7 +135,7 @@ void TwwInspectorItem::SetOptionOn(bool on)
 
 vq::shell::PickList TwwInspectorItem::PickList() const
 {
-    QReadLocker lock(&table_->lock_);
+    std::shared_lock lock(table_->lock_);
     return pickList_;
 }
 
@@ -143,7 +143,7 @@ void TwwInspectorItem::setPickList(const vq::shell::PickList &pickList)
 {
     table_->assertOwnerThread();
     {
-        QWriteLocker lock(&table_->lock_);
+        std::unique_lock lock(table_->lock_);
         pickList_ = pickList;
     }
     table_->notifyText(*this);
@@ -151,7 +151,7 @@ void TwwInspectorItem::setPickList(const vq::shell::PickList &pickList)
 
 bool TwwInspectorItem::Visible() const
 {
-    QReadLocker lock(&table_->lock_);
+    std::shared_lock lock(table_->lock_);
     return visible_;
 }
 
@@ -159,7 +159,7 @@ void TwwInspectorItem::setVisible(bool visible)
 {
     table_->assertOwnerThread();
     {
-        QWriteLocker lock(&table_->lock_);
+        std::unique_lock lock(table_->lock_);
         if (visible_ == visible)
             return;
         visible_ = visible;
@@ -169,7 +169,7 @@ void TwwInspectorItem::setVisible(bool visible)
 
 bool TwwInspectorItem::Expanded() const
 {
-    QReadLocker lock(&table_->lock_);
+    std::shared_lock lock(table_->lock_);
     return expanded_;
 }
 
@@ -177,7 +177,7 @@ void TwwInspectorItem::setExpanded(bool expanded)
 {
     table_->assertOwnerThread();
     {
-        QWriteLocker lock(&table_->lock_);
+        std::unique_lock lock(table_->lock_);
         if (expanded_ == expanded)
             return;
         expanded_ = expanded;
@@ -187,7 +187,7 @@ void TwwInspectorItem::setExpanded(bool expanded)
 
 TwwInspectorItem *TwwInspectorItem::NextItem(bool visibleOnly, bool expandedOnly) const
 {
-    QReadLocker lock(&table_->lock_);
+    std::shared_lock lock(table_->lock_);
     // Down into the children.
     if (!children_.empty() && (!expandedOnly || expanded_)) {
         for (TwwInspectorItem *c : children_) {
@@ -211,14 +211,14 @@ TwwInspectorItem *TwwInspectorItem::NextItem(bool visibleOnly, bool expandedOnly
 
 EditorState TwwInspectorItem::editor() const
 {
-    QReadLocker lock(&table_->lock_);
+    std::shared_lock lock(table_->lock_);
     return editor_;
 }
 
 #define VQ_EDITOR_GETTER(type, name, member)                                                       \
     type TwwInspectorItem::name() const                                                            \
     {                                                                                              \
-        QReadLocker lock(&table_->lock_);                                                          \
+        std::shared_lock lock(table_->lock_);                                                      \
         return editor_.member;                                                                     \
     }
 
@@ -227,7 +227,7 @@ EditorState TwwInspectorItem::editor() const
     {                                                                                              \
         table_->assertOwnerThread();                                                               \
         {                                                                                          \
-            QWriteLocker lock(&table_->lock_);                                                     \
+            std::unique_lock lock(table_->lock_);                                                  \
             if (editor_.member == v)                                                               \
                 return;                                                                            \
             editor_.member = v;                                                                    \
@@ -301,7 +301,7 @@ TwwInspectorItem *TwwDataInspector::addItem(TwwInspectorItem *parent, const vq::
 {
     assertOwnerThread();
     Q_ASSERT(!parent || &parent->table() == this);
-    QWriteLocker lock(&lock_);
+    std::unique_lock lock(lock_);
     std::vector<TwwInspectorItem *> &siblings = parent ? parent->children_ : roots_;
     storage_.push_back(std::unique_ptr<TwwInspectorItem>(
         new TwwInspectorItem(*this, parent, static_cast<int>(siblings.size()), init)));
@@ -346,13 +346,13 @@ void TwwDataInspector::rebuildIndex()
 TwwInspectorItem *TwwDataInspector::FindItemByTagString(const QString &key) const
 {
     const QString upper = vq::shell::lookupKey(key);
-    QReadLocker lock(&lock_);
+    std::shared_lock lock(lock_);
     return index_.value(upper, nullptr);
 }
 
 TwwInspectorItem *TwwDataInspector::FirstItem(bool visibleOnly) const
 {
-    QReadLocker lock(&lock_);
+    std::shared_lock lock(lock_);
     for (TwwInspectorItem *item : roots_) {
         if (!visibleOnly || item->visible_)
             return item;
@@ -484,7 +484,7 @@ bool TwwDataInspector::editorChangedByUser(TwwInspectorItem &item, const EditorS
 {
     assertOwnerThread();
     {
-        QWriteLocker lock(&lock_);
+        std::unique_lock lock(lock_);
         EditorState next = state;
         next.kind = item.editor_.kind;
         next.componentName = item.editor_.componentName;
@@ -504,7 +504,7 @@ bool TwwDataInspector::commitFromUser(TwwInspectorItem &item, const QString &new
     bool editorChanged = false;
     bool textChanged = false;
     {
-        QWriteLocker lock(&lock_);
+        std::unique_lock lock(lock_);
         const EditorState next = editorForText(item.editor_, newText);
         if (!sameEditorState(item.editor_, next)) {
             item.editor_ = next;

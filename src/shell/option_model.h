@@ -11,7 +11,7 @@
 #include "shell/convert.h"
 
 #include <QHash>
-#include <QReadWriteLock>
+#include <shared_mutex>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -293,7 +293,7 @@ private:
     void rebuildIndex();
 
     const QString name_;
-    mutable QReadWriteLock lock_;
+    mutable std::shared_mutex lock_; // a standard lock, so ThreadSanitizer sees the readers
     std::vector<std::unique_ptr<TwwInspectorItem>> storage_;
     std::vector<TwwInspectorItem *> roots_;
     std::vector<TwwInspectorItem *> order_;          // depth-first

@@ -211,6 +211,10 @@ TEST_F(V4l2Window, DeviceLostWhileStreamingEndsCleanly)
     });
     std::atomic<int> frames{0};
     window->setVideoStreamCallback([&](const FrameHeader &) { ++frames; });
+    // On a loaded machine (sanitizers) frames miss their slots; only the loss is looked at here.
+    SequenceSetup setup;
+    setup.percentDropForError = 100;
+    ASSERT_TRUE(window->setSequenceSetup(setup));
     ASSERT_TRUE(window->sequenceNoFile());
     const auto end = std::chrono::steady_clock::now() + 3s;
     while (frames < 3 && std::chrono::steady_clock::now() < end)
