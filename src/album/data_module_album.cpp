@@ -354,14 +354,15 @@ void TDataModule1::ActionCopyImageExecute(QObject *)
 {
     TFormGhost &f = *FormGhost;
     const QString ext = vq::album::upperExtension(f.SelectedPath);
-    if (ext == QLatin1String(".JPG") || ext == QLatin1String(".BMP") || ext == QLatin1String(".AVI"))
+    if ((ext == QLatin1String(".JPG") || ext == QLatin1String(".BMP")) && !f.AlbumViewer()->model().pictureEmpty())
         vq::album::copyPictureToClipboard(f.AlbumViewer()->workImage());
 }
 
 void TDataModule1::ActionSaveImageExecute(QObject *)
 {
     TFormGhost &f = *FormGhost;
-    const QImage picture = f.AlbumViewer()->workImage(); // zoomed and with the viewer's effects
+    // Zoomed and with the viewer's effects; nothing while no picture of SelectedPath is shown.
+    const QImage picture = f.AlbumViewer()->model().pictureEmpty() ? QImage() : f.AlbumViewer()->workImage();
     if (picture.isNull())
         return;
     const QString name = vq::album::fileNamePart(f.SelectedPath);

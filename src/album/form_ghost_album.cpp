@@ -114,6 +114,13 @@ void showStatistics(TFormGhost &f, int width, int height, qint64 bytes, int inde
     f.fcLabelImageCount->setText(vq::album::countText(index, count));
 }
 
+// No stale pixels stay behind a failed or missing file: Copy and Save find nothing to act on.
+void forgetShownPicture(TFormGhost &f)
+{
+    f.fcImagerAlbumPreview->model().setPicture(nullptr);
+    f.AlbumViewer()->model().setPicture(nullptr);
+}
+
 void showPreviewSet(TFormGhost &f)
 {
     f.fcImagerAlbumPreview->show();
@@ -131,6 +138,7 @@ bool showAlbumPicture(TFormGhost &f, const QString &path, int index)
     QString reason;
     if (!vq::album::loadAlbumPicture(path, picture, &reason)) {
         f.WriteErrorLog(QString::fromLatin1(vq::album::kLoadFailed));
+        forgetShownPicture(f);
         return false;
     }
     f.fcImagerAlbumPreview->model().setPicture(&picture);
@@ -527,7 +535,10 @@ void TFormGhost::ShellListView1Click(QObject *)
         bool shown = true;
         if (!folder && isPictureExtension(ext) && QFileInfo(path).isFile())
             shown = showAlbumPicture(*this, path, selected);
-        else if (!folder && ext == QLatin1String(".AVI"))
+        else if (!folder && isPictureExtension(ext)) {
+            forgetShownPicture(*this); // a missing picture: nothing of another file stays shown
+            shown = false;
+        } else if (!folder && ext == QLatin1String(".AVI"))
             shown = showAlbumVideo(*this, path, selected);
         if (!shown)
             HideAlbumPreviews(); // the failed entry is still the one named and deleted

@@ -1,6 +1,8 @@
 // The Album and Image pages on the real main window under the offscreen platform: real folders,
 // pictures and videos made by the tests, fakes for the questions and the save dialog.
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
@@ -175,6 +177,41 @@ TEST_F(AlbumForm, ACorruptPictureIsLoggedAndNamedNeverCrashes)
     form->DeleteSelectedAlbumFile();
     EXPECT_FALSE(QFile::exists(at(QStringLiteral("bad.jpg"))));
     EXPECT_TRUE(QFile::exists(at(QStringLiteral("a.jpg"))));
+}
+
+TEST_F(AlbumForm, SaveAndCopyAfterAFailedOrMissingPictureTouchNothing)
+{
+    QDir().mkdir(album);
+    writeJpeg(at(QStringLiteral("a.jpg")), 64, 48, Qt::green);
+    const QByteArray broken("this is no JPEG, and must stay so");
+    writeBytes(at(QStringLiteral("bad.jpg")), broken);
+    writeJpeg(at(QStringLiteral("gone.jpg")), 16, 16);
+    openImagePage();
+    QFile::remove(at(QStringLiteral("gone.jpg"))); // still listed, missing on disk
+    const QImage marker = flatImage(3, 3, Qt::magenta);
+    for (const char *name : {"bad.jpg", "gone.jpg"}) {
+        select(QStringLiteral("a.jpg"));
+        select(QString::fromLatin1(name));
+        QGuiApplication::clipboard()->setImage(marker);
+        module->ActionCopyImageExecute(nullptr);
+        EXPECT_EQ(QGuiApplication::clipboard()->image().size(), marker.size()) << name << ": nothing was copied";
+
+        confirm->answers = {true};
+        saveDialog->proposedName.clear();
+        saveDialog->choice = vq::album::SaveChoice{at(QString::fromLatin1(name)), 1};
+        module->ActionSaveImageExecute(nullptr);
+        EXPECT_TRUE(saveDialog->proposedName.isEmpty()) << name << ": no save was offered";
+    }
+    QFile kept(at(QStringLiteral("bad.jpg")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), broken) << "the broken file is left byte for byte";
+    EXPECT_FALSE(QFile::exists(at(QStringLiteral("gone.jpg"))));
+    EXPECT_TRUE(confirm->asked.isEmpty());
+
+    // A good picture again: both work.
+    select(QStringLiteral("a.jpg"));
+    module->ActionCopyImageExecute(nullptr);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(64, 48));
 }
 
 TEST_F(AlbumForm, AVideoShowsItsFirstFrame)
