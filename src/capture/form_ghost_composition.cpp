@@ -2,7 +2,6 @@
 // the handlers of the caption, watermark and picture size options.
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -23,6 +22,7 @@
 #include "forms/TFormGhost.h"
 #include "imaging/imager_widget.h"
 #include "platform/desktop/desktop_services.h"
+#include "platform/desktop/file_chooser.h"
 
 using namespace vq::capture;
 
@@ -54,6 +54,16 @@ QString text(const TwwDataInspector &options, const char *tagString)
 {
     const TwwInspectorItem *item = find(options, tagString);
     return item ? item->EditText() : QString();
+}
+
+constexpr const char *kWatermarkFilter =
+    "All supported files (*.bmp *.jpg *.jpeg *.gif *.png *.tif *.tiff *.ico);;Bitmaps (*.bmp);;"
+    "Jpeg (*.jpg *.jpeg);;Gif (*.gif);;Png (*.png);;Tiff (*.tif *.tiff);;Icon (*.ico)";
+
+// A bare or relative name, as a hand-edited settings file may hold, lies in the program folder.
+QString watermarkPath(const QString &programFolder, const QString &path)
+{
+    return QFileInfo(path).isRelative() ? QDir(programFolder).filePath(path) : path;
 }
 
 // A spin editor's value truncated toward zero, within the given range.
@@ -195,16 +205,14 @@ void TFormGhost::ComposePicture(bool force)
 
 void TFormGhost::LoadWatermark()
 {
-    const QString path = text(*InspectorOptions, "Picture file");
+    // A path of blanks, as a hand-edited settings file may hold, is no file at all.
+    const QString path = text(*InspectorOptions, "Picture file").trimmed();
     if (path.isEmpty())
         return;
     WatermarkLoading = true;
     WatermarkHasAlpha = false;
     Watermark = {};
-    // A bare or relative name, as a hand-edited settings file may hold, lies in the program folder.
-    const QString trimmed = path.trimmed();
-    WatermarkLoadResult result =
-        loadWatermarkFile(QFileInfo(trimmed).isRelative() ? QDir(ProgramFolder).filePath(trimmed) : trimmed);
+    WatermarkLoadResult result = loadWatermarkFile(watermarkPath(ProgramFolder, path));
     switch (result.status) {
     case WatermarkLoadStatus::Loaded:
         Watermark = std::move(result.image);
@@ -246,9 +254,15 @@ void TFormGhost::wwDBComboDlgPictureStampCustomDlg(QObject *)
     if (!item)
         return;
     const QString currentDir = QDir::currentPath();
-    const QString chosen = ChooseWatermarkFile ? ChooseWatermarkFile(item->editorText()) : QString();
-    if (!chosen.isEmpty() && QFileInfo::exists(chosen)) {
-        item->setEditorText(chosen);
+    const QString current = item->EditText().trimmed();
+    const QFileInfo shown(current.isEmpty() ? QString() : watermarkPath(ProgramFolder, current));
+    const std::optional<QString> chosen =
+        Services.files ? Services.files->openFile(QStringLiteral("Select picture"),
+                                                  current.isEmpty() ? ProgramFolder : shown.absolutePath(),
+                                                  shown.fileName(), QString::fromLatin1(kWatermarkFilter))
+                       : std::nullopt;
+    if (chosen && !chosen->isEmpty() && QFileInfo::exists(*chosen)) {
+        item->setEditorText(*chosen);
         item->setEditText(item->editorText());
         LoadWatermark();
     }
@@ -304,13 +318,6 @@ void TFormGhost::InspectorOptionsItems0Items5ItemChanged(const QString &)
 void TFormGhost::bindCompositionHandlers()
 {
     composition_.reset(new CompositionState);
-    ChooseWatermarkFile = [this](const QString &current) {
-        const QString start = current.isEmpty() ? ProgramFolder : QDir(ProgramFolder).filePath(QFileInfo(current).fileName());
-        return QFileDialog::getOpenFileName(
-            this, QStringLiteral("Select picture"), start,
-            QStringLiteral("All supported files (*.bmp *.jpg *.gif *.png *.tif *.ico);;Bitmaps (*.bmp);;Jpeg (*.jpg);;"
-                           "Gif (*.gif);;Png (*.png);;Tiff (*.tif);;Icon (*.ico)"));
-    };
     TwwDataInspector &opts = *InspectorOptions;
     const auto item = [this](void (TFormGhost::*handler)(const QString &)) {
         return [this, handler](TwwDataInspector &, TwwInspectorItem &, const QString &value) { (this->*handler)(value); };

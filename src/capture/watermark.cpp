@@ -1,11 +1,17 @@
 #include "capture/watermark.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
 #include <cstring>
+
+#include "imaging/bmp_codec.h"
+#include "imaging/image_file.h"
+#include "imaging/qimage_bridge.h"
+#include "platform/jpeg/jpeg_codec.h"
 
 namespace vq::capture {
 
@@ -34,6 +40,11 @@ QImage overBlack(const QImage &image)
     painter.drawImage(0, 0, image);
     painter.end();
     return out;
+}
+
+bool sizeAllowed(QSize size)
+{
+    return size.isValid() && size.width() <= kMaxWatermarkSide && size.height() <= kMaxWatermarkSide;
 }
 
 } // namespace
@@ -79,28 +90,26 @@ WatermarkImage watermarkFromImage(const QImage &image, bool withAlpha)
     return wm;
 }
 
-WatermarkLoadResult loadWatermarkFile(const QString &path)
-{
-    const QString trimmed = path.trimmed();
-    const QFileInfo info(trimmed);
-    if (trimmed.isEmpty() || !info.exists())
-        return {WatermarkLoadStatus::Missing, {}, "no such file"};
-    if (!info.isFile())
-        return failed("not a file");
+namespace {
 
-    QImageReader reader(trimmed);
+// PNG, GIF, TIFF, ICO and the other formats Qt reads.
+WatermarkLoadResult readWithQt(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(kWatermarkAllocationLimitMb);
     const QByteArray format = reader.format().toLower();
     if (format.isEmpty())
         return failed("not a picture");
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxWatermarkSide || size.height() > kMaxWatermarkSide)
+    if (!sizeAllowed(reader.size()))
         return failed("picture size refused");
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return failed(reader.errorString().toStdString());
-    if (image.width() > kMaxWatermarkSide || image.height() > kMaxWatermarkSide)
+    if (!sizeAllowed(image.size()))
         return failed("picture size refused");
 
     WatermarkLoadResult r;
@@ -112,6 +121,63 @@ WatermarkLoadResult loadWatermarkFile(const QString &path)
     else
         r.image = watermarkFromImage(image, false);
     return r;
+}
+
+} // namespace
+
+WatermarkLoadResult loadWatermarkFile(const QString &path)
+{
+    const QString trimmed = path.trimmed();
+    const QFileInfo info(trimmed);
+    if (trimmed.isEmpty() || !info.exists())
+        return {WatermarkLoadStatus::Missing, {}, "no such file"};
+    if (!info.isFile())
+        return failed("not a file");
+    std::vector<std::uint8_t> data;
+    try {
+        data = imaging::readRegularFile(trimmed.toStdString(), kMaxWatermarkFileBytes);
+    } catch (const imaging::InvalidImage &e) {
+        return failed(e.what());
+    }
+    // BMP and JPEG go through the program's own strict readers: Qt's fill a cut-off file in
+    // black or grey and say nothing.
+    WatermarkLoadResult r;
+    r.status = WatermarkLoadStatus::Loaded;
+    switch (imaging::sniff(data)) {
+    case imaging::ImageKind::Bmp: {
+        imaging::TfcBitmap bitmap;
+        try {
+            imaging::readBmp(data, bitmap);
+        } catch (const imaging::InvalidImage &e) {
+            return failed(e.what());
+        }
+        if (!sizeAllowed(QSize(bitmap.width(), bitmap.height())))
+            return failed("picture size refused");
+        r.image = watermarkFromImage(imaging::toQImage(bitmap), false);
+        return r;
+    }
+    case imaging::ImageKind::Jpeg: {
+        jpeg::HeaderInfo header;
+        if (jpeg::readHeader(data, header) && header.components == 4)
+            break; // CMYK: only Qt's reader turns it into colours
+        jpeg::DecodedImage decoded;
+        std::string why;
+        jpeg::DecodeLimits limits{kMaxWatermarkSide, std::int64_t{kMaxWatermarkSide} * kMaxWatermarkSide, true};
+        if (!jpeg::decode(data, decoded, &why, limits))
+            return failed(why);
+        const QImage view(decoded.bgr.data(), decoded.width, decoded.height, decoded.width * 3,
+                          QImage::Format_BGR888);
+        r.image = watermarkFromImage(view, false);
+        return r;
+    }
+    case imaging::ImageKind::Gif:
+        if (!imaging::gifImageComplete(data))
+            return failed("GIF picture cut off");
+        break;
+    default: break;
+    }
+    return readWithQt(QByteArray::fromRawData(reinterpret_cast<const char *>(data.data()),
+                                              static_cast<qsizetype>(data.size())));
 }
 
 } // namespace vq::capture

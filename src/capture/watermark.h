@@ -25,6 +25,8 @@ struct WatermarkImage {
 
 /// Pictures larger than this on either side are refused before they are decoded.
 inline constexpr int kMaxWatermarkSide = 8192;
+/// Larger files are refused before they are read.
+inline constexpr std::uint64_t kMaxWatermarkFileBytes = std::uint64_t{256} << 20;
 /// The image reader's allocation limit in megabytes.
 inline constexpr int kWatermarkAllocationLimitMb = 128;
 
@@ -42,7 +44,7 @@ struct WatermarkLoadResult {
 
 /// Main thread (or any thread without a shared QImage). Reads the picture at `path` (trimmed)
 /// by its content, whatever its extension: BMP, JPEG, PNG, GIF, TIFF, ICO and the other formats
-/// Qt reads. A PNG with an alpha channel keeps its colours and brings its alpha plane; GIF, TIFF,
+/// Qt reads. A file that ends before its picture does fails. A PNG with an alpha channel keeps its colours and brings its alpha plane; GIF, TIFF,
 /// ICO and PNG without alpha are laid over opaque black; everything else is taken as stored.
 /// Only the first frame or page is read.
 WatermarkLoadResult loadWatermarkFile(const QString &path);

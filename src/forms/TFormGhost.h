@@ -248,8 +248,6 @@ public:
     std::function<const vq::capture::FrameBitmap24 *()> FrameBitmapSource;
     /// What the composition renders through; null: the composed picture is stretched to the panel.
     vq::capture::LiveImager *LiveImage = nullptr;
-    /// The watermark chooser: the chosen path, or empty when cancelled. Tests replace it.
-    std::function<QString(const QString &current)> ChooseWatermarkFile;
 
     // ---- state ----
     bool SessionEnding = false;

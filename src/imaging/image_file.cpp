@@ -75,6 +75,43 @@ ImageKind sniff(std::span<const std::uint8_t> d)
     return ImageKind::Unknown;
 }
 
+bool gifImageComplete(std::span<const std::uint8_t> d)
+{
+    constexpr std::size_t kScreenEnd = 13; // signature and logical screen descriptor
+    if (sniff(d) != ImageKind::Gif || d.size() < kScreenEnd)
+        return false;
+    const auto colourTable = [](std::uint8_t packed) -> std::size_t {
+        return (packed & 0x80) ? 3u << ((packed & 7) + 1) : 0;
+    };
+    std::size_t at = kScreenEnd + colourTable(d[10]);
+    // Sub-blocks: a size byte and that many bytes, up to a size of 0.
+    const auto skipBlocks = [&]() {
+        while (at < d.size()) {
+            const std::size_t size = d[at++];
+            if (size == 0)
+                return true;
+            at += size;
+        }
+        return false;
+    };
+    while (at < d.size()) {
+        const std::uint8_t introducer = d[at++];
+        if (introducer == 0x21) { // extension: its label, then its sub-blocks
+            ++at;
+            if (!skipBlocks())
+                return false;
+        } else if (introducer == 0x2C) { // image descriptor, colour table, code size, image data
+            if (at + 9 > d.size())
+                return false;
+            at += 9 + colourTable(d[at + 8]) + 1;
+            return skipBlocks();
+        } else {
+            return false; // the trailer before any picture, or not a block at all
+        }
+    }
+    return false;
+}
+
 void readJpeg(std::span<const std::uint8_t> data, TfcBitmap &out)
 {
     vq::jpeg::DecodeLimits limits;

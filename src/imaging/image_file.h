@@ -20,6 +20,10 @@ enum class ImageKind { Bmp, Jpeg, Ico, Png, Gif, Tiff, Unknown };
 /// The format by content, never by file name.
 ImageKind sniff(std::span<const std::uint8_t> data);
 
+/// Whether a GIF's first picture is whole: every block up to the end of its image data lies
+/// inside `data`. Decoders fill a cut-off picture in without a word.
+bool gifImageComplete(std::span<const std::uint8_t> data);
+
 /// JPEG into `out` (one notification). The size is checked against the store's caps before any
 /// pixel memory is taken. Throws InvalidImage and leaves `out` unchanged on failure.
 void readJpeg(std::span<const std::uint8_t> data, TfcBitmap &out);

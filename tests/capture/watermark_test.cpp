@@ -287,5 +287,67 @@ TEST_F(WatermarkFiles, BadFilesFailCleanly)
     }
 }
 
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(image)) << format << ": " << writer.errorString().toStdString();
+    return bytes;
+}
+
+// A picture with detail in every row, so that each format needs all of its data.
+QImage detailed(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelColor(x, y, QColor((x * 37 + y * 11) % 256, (x * y) % 256, (y * 53) % 256));
+    return image;
+}
+
+// Catches: readers that fill the missing rest of a cut-off file with black or grey and report a
+// picture, which was then stamped into everything published.
+TEST_F(WatermarkFiles, EveryFormatCutOffFails)
+{
+    const QImage picture = detailed(96, 64);
+    QImage icon = detailed(48, 48).convertToFormat(QImage::Format_ARGB32);
+    struct Case {
+        const char *name;
+        QByteArray whole;
+    };
+    const Case cases[] = {{"cut.bmp", encoded(picture, "bmp")},  {"cut.jpg", encoded(picture, "jpeg")},
+                          {"cut.png", encoded(picture, "png")},  {"cut.gif", transparentGif(40, 20, std::vector<int>(800, 0))},
+                          {"cut.tif", encoded(picture, "tiff")}, {"cut.ico", encoded(icon, "ico")}};
+    for (const Case &c : cases) {
+        ASSERT_GT(c.whole.size(), 200) << c.name;
+        EXPECT_EQ(loadWatermarkFile(writeBytes(c.whole, "whole.bin")).status, WatermarkLoadStatus::Loaded) << c.name;
+        for (const double kept : {0.5, 0.9}) {
+            const WatermarkLoadResult r =
+                loadWatermarkFile(writeBytes(c.whole.left(static_cast<qsizetype>(c.whole.size() * kept)), c.name));
+            EXPECT_EQ(r.status, WatermarkLoadStatus::Failed) << c.name << " cut at " << kept;
+            EXPECT_TRUE(r.image.empty()) << c.name;
+        }
+    }
+}
+
+// Catches: a tiny file whose header claims a huge picture becoming a huge black watermark.
+TEST_F(WatermarkFiles, BmpHeaderWithoutItsPixelsFails)
+{
+    QByteArray bmp = encoded(detailed(16, 16), "bmp").left(54);
+    const auto put32 = [&](int at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            bmp[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    };
+    put32(18, 8000);
+    put32(22, 4000);
+    bmp.append(QByteArray(10, '\0'));
+    ASSERT_EQ(bmp.size(), 64);
+    const WatermarkLoadResult r = loadWatermarkFile(writeBytes(bmp, "claims.bmp"));
+    EXPECT_EQ(r.status, WatermarkLoadStatus::Failed);
+    EXPECT_TRUE(r.image.empty());
+}
+
 } // namespace
 } // namespace vq::capture

@@ -1,5 +1,6 @@
 // The live picture through the real main window: what a composition publishes, its gates, its
 // failure, the motion cadence, the watermark loader and the size handler with its placements.
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "forms/TFormGhost.h"
 #include "imaging/imager_widget.h"
 #include "platform/desktop/desktop_services.h"
+#include "platform/desktop/file_chooser.h"
 #include "platform/desktop/tray_service.h"
 #include "shell/app_paths.h"
 
@@ -47,7 +49,7 @@ protected:
         vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
         module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
         DataModule1 = module.get();
-        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
+        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors, nullptr, &files});
         FormGhost = form.get();
         form->VideoWidth = 320;
         form->VideoHeight = 240;
@@ -80,6 +82,7 @@ protected:
     QTemporaryDir folder;
     vq::desktop::FakeDesktopServices desktop;
     vq::desktop::FakeErrorReporter errors;
+    vq::desktop::FakeFileChooser files;
     std::unique_ptr<TDataModule1> module;
     std::unique_ptr<TFormGhost> form;
     FrameBitmap24 frame = solidFrame(160, 120, 77);
@@ -318,16 +321,66 @@ TEST_F(WatermarkForm, StampedIntoThePublishedPicture)
     EXPECT_EQ(px[2], 255);
 }
 
-TEST_F(WatermarkForm, ChooserStoresThePathAndLoads)
+TEST_F(WatermarkForm, ChooserOpensBesideTheCurrentFileStoresThePathAndLoads)
 {
+    QDir(folder.path()).mkdir(QStringLiteral("marks"));
+    set("Picture file", file("marks/old.png", filled(8, 4, QColor(9, 9, 9)), "png"));
+    form->LoadWatermark();
     const QString p = file("chosen.png", filled(12, 4, QColor(9, 9, 9)), "png");
-    form->ChooseWatermarkFile = [&](const QString &) { return p; };
+    files.answer = p;
     EXPECT_TRUE(form->InspectorOptions->callCustomDlg(QStringLiteral("Picture file")));
+    ASSERT_EQ(files.asked.size(), 1);
+    const QStringList asked = files.asked.front().split(QLatin1Char('|'));
+    EXPECT_EQ(asked[0], folder.filePath(QStringLiteral("marks"))) << "the folder of the current file";
+    EXPECT_EQ(asked[1], QStringLiteral("old.png"));
+    for (const char *pattern : {"*.jpeg", "*.tiff", "*.bmp", "*.ico"})
+        EXPECT_TRUE(asked[2].contains(QLatin1String(pattern))) << pattern;
     EXPECT_EQ(item("Picture file").EditText(), p);
     EXPECT_EQ(form->Watermark.width, 12);
-    form->ChooseWatermarkFile = [](const QString &) { return QString(); };
+
+    files.answer.reset();
     form->wwDBComboDlgPictureStampCustomDlg(nullptr);
     EXPECT_EQ(item("Picture file").EditText(), p) << "cancel changes nothing";
+    set("Picture file", QString());
+    form->wwDBComboDlgPictureStampCustomDlg(nullptr);
+    EXPECT_TRUE(files.asked.back().startsWith(folder.path() + QStringLiteral("||"))) << "no file yet: the program folder";
+}
+
+// Catches: cut-off files stamped into every published picture with nothing logged.
+TEST_F(WatermarkForm, CutOffFilesLogAndStampNothing)
+{
+    set("Enable picture stamp", QStringLiteral("True"));
+    for (const char *format : {"bmp", "jpeg", "png"}) {
+        const QString whole = file("whole.pic", filled(64, 48, QColor(250, 0, 0)), format);
+        QFile in(whole);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        const QString cut = folder.filePath(QStringLiteral("cut.%1").arg(QLatin1String(format)));
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(bytes.size() * 2 / 3));
+        out.close();
+        QFile::remove(folder.filePath(QStringLiteral("vq.log")));
+        set("Picture file", cut);
+        form->LoadWatermark();
+        EXPECT_TRUE(form->Watermark.empty()) << format;
+        EXPECT_TRUE(log().contains(QStringLiteral("  Load watermark file failed"))) << format;
+        form->ComposePicture(false);
+        const auto published = form->OutputPicture.take();
+        ASSERT_NE(published, nullptr);
+        EXPECT_NE(published->picture().row(10)[10 * 3 + 2], 250) << format << ": nothing stamped";
+    }
+}
+
+TEST_F(WatermarkForm, PathOfBlanksIsNoFile)
+{
+    set("Picture file", file("mark.bmp", filled(8, 4, QColor(1, 2, 3)), "bmp"));
+    form->LoadWatermark();
+    set("Picture file", QStringLiteral("   "));
+    form->LoadWatermark();
+    EXPECT_EQ(form->Watermark.width, 8) << "kept, as for an empty path";
+    EXPECT_FALSE(form->WatermarkLoading);
+    EXPECT_FALSE(log().contains(QStringLiteral("Load watermark file failed")));
 }
 
 // ---- size handler ----

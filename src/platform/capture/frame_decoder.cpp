@@ -70,17 +70,6 @@ private:
     int srcStride_ = 0;
 };
 
-bool endsWithEoi(const std::uint8_t *data, std::size_t size)
-{
-    // Cameras may pad a frame after its end-of-image marker. The marker cannot occur inside the
-    // coded data (0xFF is stuffed there), so finding it near the end means the frame is whole.
-    const std::size_t from = size > 4096 ? size - 4096 : 0;
-    for (std::size_t i = size; i >= from + 2; --i)
-        if (data[i - 2] == 0xFF && data[i - 1] == 0xD9)
-            return true;
-    return false;
-}
-
 class MjpegDecoder final : public FrameDecoder {
 public:
     explicit MjpegDecoder(const Format &f) : FrameDecoder(f) {}
@@ -93,7 +82,7 @@ public:
         if (dstStride < w * 3)
             return fail("output rows too short");
         // libjpeg fills a truncated frame in with grey and only warns: drop it instead.
-        if (!endsWithEoi(src, bytesUsed))
+        if (!jpeg::endsWithEndOfImage(std::span(src, bytesUsed)))
             return fail("truncated JPEG frame");
         std::string why;
         std::uint8_t *lastRow = dst + static_cast<std::ptrdiff_t>(h - 1) * dstStride;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace vq::jpeg {
 namespace {
@@ -14,6 +15,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool prematureEnd;
 };
 
 void errorExit(j_common_ptr cinfo)
@@ -25,6 +27,13 @@ void errorExit(j_common_ptr cinfo)
 
 // Corrupt-data warnings would otherwise go to stderr once per frame.
 void quietOutput(j_common_ptr) {}
+
+// libjpeg fills a picture whose data ends early and only warns; note that warning.
+void noteWarning(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<ErrorManager *>(cinfo->err)->prematureEnd = true;
+}
 
 void setError(std::string *error, const char *text)
 {
@@ -97,6 +106,8 @@ int decodeRaw(std::span<const std::uint8_t> data, DecodeStep step, HeaderInfo *i
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = errorExit;
     err.pub.output_message = quietOutput;
+    err.pub.emit_message = noteWarning;
+    err.prematureEnd = false;
     if (setjmp(err.jump)) {
         std::strncpy(message, err.message, JMSG_LENGTH_MAX - 1);
         jpeg_destroy_decompress(&cinfo);
@@ -130,6 +141,10 @@ int decodeRaw(std::span<const std::uint8_t> data, DecodeStep step, HeaderInfo *i
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    if (limits.refuseTruncated && err.prematureEnd) {
+        std::strncpy(message, "JPEG file ends before its picture", JMSG_LENGTH_MAX - 1);
+        return 1;
+    }
     return 0;
 }
 
@@ -191,6 +206,18 @@ bool decodeInto(std::span<const std::uint8_t> data, std::uint8_t *dst, int width
     else if (rc == 2)
         setError(error, "JPEG picture of an unexpected size");
     return rc == 0;
+}
+
+bool endsWithEndOfImage(std::span<const std::uint8_t> data)
+{
+    // The marker cannot occur inside the coded data (0xFF is stuffed there), so finding it near
+    // the end means the picture is whole.
+    const std::size_t size = data.size();
+    const std::size_t from = size > 4096 ? size - 4096 : 0;
+    for (std::size_t i = size; i >= from + 2; --i)
+        if (data[i - 2] == 0xFF && data[i - 1] == 0xD9)
+            return true;
+    return false;
 }
 
 bool decode(std::span<const std::uint8_t> data, DecodedImage &out, std::string *error,

@@ -25,6 +25,8 @@ struct ImageView {
 struct DecodeLimits {
     int maxSide = 16384;
     std::int64_t maxPixels = std::int64_t{1} << 26;
+    /// A file that ends before its picture does fails, instead of being filled in grey.
+    bool refuseTruncated = false;
 };
 
 struct HeaderInfo {
@@ -53,6 +55,10 @@ struct DecodedImage {
     int height = 0;
     std::vector<std::uint8_t> bgr;
 };
+
+/// Any thread. Whether the data ends with an end-of-image marker (cameras may pad after it). A
+/// frame cut off in transfer does not.
+[[nodiscard]] bool endsWithEndOfImage(std::span<const std::uint8_t> data);
 
 /// Any thread. `out` is left unchanged on failure.
 [[nodiscard]] bool decode(std::span<const std::uint8_t> data, DecodedImage &out,
