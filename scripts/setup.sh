@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib python3-pil curl libcurl4-openssl-dev
   imagemagick ffmpeg fonts-dejavu-core xvfb xauth
+  adwaita-icon-theme libqt6svg6
   wrk nginx-light
 )
 missing=()

@@ -243,27 +243,7 @@ void TFormGhost::bindAlbumHandlers()
     fcLabelImageSize = statisticsLabel("fcLabelImageSize", fcPanelStatisticsImageImage);
     fcLabelImageCount = statisticsLabel("fcLabelImageCount", fcPanelStatisticsImageImage);
     fcLabelImageKB = statisticsLabel("fcLabelImageKB", fcPanelStatisticsImageImage);
-
-    for (QToolBar *bar : {ActionToolBar3, ActionToolBarImage})
-        bar->setFocusPolicy(Qt::NoFocus);
-    const auto addActions = [](QToolBar *bar, std::initializer_list<QAction *> actions) {
-        for (QAction *a : actions) {
-            if (!a) {
-                bar->addSeparator();
-                continue;
-            }
-            bar->addAction(a);
-            if (QWidget *button = bar->widgetForAction(a))
-                button->setFocusPolicy(Qt::NoFocus); // Delete needs the list to keep the focus
-        }
-    };
-    TDataModule1 &m = DataModule;
-    addActions(ActionToolBar3, {m.ActionHome, m.ActionBack, m.ActionRefresh, m.ActionDelete, nullptr, m.ActionIcon,
-                                m.ActionSmallIcon, m.ActionList, m.ActionReport});
-    addActions(ActionToolBarImage,
-               {m.ActionFirstImage, m.ActionPrevImage, m.ActionNextImage, m.ActionLastImage, m.ActionSlideImage, nullptr,
-                m.ActionIncImage, m.ActionDecImage, m.ActionRealImage, nullptr, m.ActionSaveImage, m.ActionCopyImage,
-                m.ActionDeleteImage});
+    // The tool bars' buttons are added with the window's other tool bars (forms/tool_bars.cpp).
 
     connect(fcPanelAlbumLeft, &Panel::resized, this, [this] {
         ShellComboBox1->setGeometry(0, 0, fcPanelAlbumLeft->width(), 24);

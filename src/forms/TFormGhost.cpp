@@ -7,6 +7,7 @@
 
 #include "forms/TDataModule1.h"
 #include "forms/option_rows.h"
+#include "forms/tool_bars.h"
 #include "imaging/imager_model.h"
 #include "imaging/imager_widget.h"
 #include "shell/app_paths.h"
@@ -78,6 +79,7 @@ TFormGhost::TFormGhost(TDataModule1 &dataModule, FormServices services, QWidget 
     bindCaptureHandlers();
     bindPreviewHandlers();
     bindAlbumHandlers();
+    vq::forms::buildToolBars(*this);
     new vq::shell::KeyFilter(*this, [this](int &key, Qt::KeyboardModifiers m) { FormKeyDown(this, key, m); });
 }
 
