@@ -18,6 +18,7 @@
 #include "imaging/picture24.h"
 #include "shell/arrange.h"
 #include "shell/option_model.h"
+#include "shell/option_settings.h"
 #include "shell/option_view.h"
 #include "shell/status_panel.h"
 
@@ -562,6 +563,7 @@ private:
     void showCaptureConnected(bool connected);
     void showLiveImage();
     bool shutDownDone_ = false;
+    vq::shell::SettingsFile settingsFile;
     // ---- picture server (src/server/form_ghost_server.cpp) ----
     void bindServerHandlers();
     struct HttpServerState;

@@ -4,17 +4,16 @@
 
 void TFormGhost::LoadOptionTables()
 {
-    const auto lines = vq::shell::readSettingsFile(*InspectorOptions, *InspectorImageEffects,
-                                                   ProgramFolder + QLatin1Char('/') + vq::shell::kSettingsFileName);
+    const QStringList lines = settingsFile.read(*InspectorOptions, *InspectorImageEffects,
+                                                ProgramFolder + QLatin1Char('/') + vq::shell::kSettingsFileName);
     // Logged after both tables are in, so the lines follow the stored log settings.
-    if (lines)
-        for (const QString &line : *lines)
-            WriteErrorLog(line);
+    for (const QString &line : lines)
+        WriteErrorLog(line);
 }
 
 void TFormGhost::SaveOptionTables()
 {
-    vq::shell::writeSettingsFile(*InspectorOptions, *InspectorImageEffects,
-                                 ProgramFolder + QLatin1Char('/') + vq::shell::kSettingsFileName,
-                                 [this](const QString &line) { WriteErrorLog(line); });
+    settingsFile.write(*InspectorOptions, *InspectorImageEffects,
+                       ProgramFolder + QLatin1Char('/') + vq::shell::kSettingsFileName,
+                       [this](const QString &line) { WriteErrorLog(line); });
 }

@@ -112,10 +112,8 @@ void TFormGhost::FormCreate(QObject *)
             IdlePicture = vq::capture::makeIdlePicture();
             VideoFormatSize = 40;
         });
-        runStartupStep("settings file", [&] {
-            if (QFileInfo(ProgramFolder + QStringLiteral("/vq.ini")).isFile())
-                LoadOptionTables();
-        });
+        // Without a file the form defaults stay; a file that is there but cannot be read is logged.
+        runStartupStep("settings file", [&] { LoadOptionTables(); });
         runStartupStep("charset and preview rate", [&] {
             // The editor holds the stored name first, so a stored character set applies from the start.
             if (TwwInspectorItem *charset = opts.FindItemByTagString(QStringLiteral("Charset")))

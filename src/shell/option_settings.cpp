@@ -16,6 +16,11 @@ using vq::profile::ProfileFile;
 // Whether a stored text is usable by the item's editor. Items without such an editor take any text.
 bool converts(const TwwInspectorItem &item, const QString &text)
 {
+    // The picture size is a text of two numbers, whatever its editor.
+    if (item.TagString() == QLatin1String("Video Window Size")) {
+        const auto size = Convert::toSize(text);
+        return size && size->width() > 0 && size->height() > 0;
+    }
     switch (item.editorKind()) {
     case EditorKind::Spin:
         return Convert::toInt(text).has_value();
@@ -88,30 +93,62 @@ void saveOptionTables(const TwwDataInspector &main, const TwwDataInspector &view
     saveTable(main, profile, kOptionsSection);
 }
 
-std::optional<QStringList> readSettingsFile(TwwDataInspector &main, TwwDataInspector &viewer, const QString &path)
+SettingsRead readSettingsFile(TwwDataInspector &main, TwwDataInspector &viewer, const QString &path)
 {
+    SettingsRead result;
     ProfileFile profile;
-    if (!profile.load(path))
-        return std::nullopt;
-    return loadOptionTables(main, viewer, profile);
+    result.read = profile.load(path);
+    result.found = !profile.missing();
+    if (result.read)
+        result.lines = loadOptionTables(main, viewer, profile);
+    else if (result.found)
+        result.lines << QStringLiteral("Settings file not read: %1 (%2)")
+                            .arg(QFileInfo(path).absoluteFilePath(), profile.errorString());
+    return result;
 }
+
+namespace {
+bool saveFailed(const QString &path, const QString &why, const LogLine &log)
+{
+    const QString text = QStringLiteral("Save settings failed");
+    if (log)
+        log(text);
+    std::fprintf(stderr, "%s: %s (%s)\n", qPrintable(text), qPrintable(QFileInfo(path).absoluteFilePath()),
+                 qPrintable(why));
+    return false;
+}
+} // namespace
 
 bool writeSettingsFile(const TwwDataInspector &main, const TwwDataInspector &viewer, const QString &path,
                        const LogLine &log)
 {
     ProfileFile profile;
-    // Unknown sections and keys of the existing file are kept.
-    if (!profile.load(path))
+    // Unknown sections and keys of the existing file are kept; a file that cannot be read is
+    // not replaced by one holding only what this run knows.
+    if (!profile.load(path)) {
+        if (!profile.missing())
+            return saveFailed(path, profile.errorString(), log);
         profile.reset(path);
+    }
     saveOptionTables(main, viewer, profile);
     if (profile.save())
         return true;
-    const QString text = QStringLiteral("Save settings failed");
-    if (log)
-        log(text);
-    std::fprintf(stderr, "%s: %s (%s)\n", qPrintable(text), qPrintable(QFileInfo(path).absoluteFilePath()),
-                 qPrintable(profile.errorString()));
-    return false;
+    return saveFailed(path, profile.errorString(), log);
+}
+
+QStringList SettingsFile::read(TwwDataInspector &main, TwwDataInspector &viewer, const QString &path)
+{
+    SettingsRead result = readSettingsFile(main, viewer, path);
+    unread_ = result.found && !result.read;
+    return result.lines;
+}
+
+bool SettingsFile::write(const TwwDataInspector &main, const TwwDataInspector &viewer, const QString &path,
+                         const LogLine &log) const
+{
+    if (unread_)
+        return saveFailed(path, QStringLiteral("the file was not read at start-up"), log);
+    return writeSettingsFile(main, viewer, path, log);
 }
 
 } // namespace vq::shell

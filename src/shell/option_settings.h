@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 class TwwDataInspector;
 
@@ -37,15 +36,38 @@ void saveOptionTables(const TwwDataInspector &main, const TwwDataInspector &view
 
 using LogLine = std::function<void(const QString &)>;
 
-/// Start-up: the settings file at `path` into both tables. Nothing when the file is missing or
-/// cannot be read (the form defaults stay): nullopt. Otherwise the lines to log.
-std::optional<QStringList> readSettingsFile(TwwDataInspector &main, TwwDataInspector &viewer,
-                                            const QString &path);
+/// What start-up found at the settings path.
+struct SettingsRead {
+    bool found = false; ///< something is at the path (a file, or anything else)
+    bool read = false;  ///< it was read into the tables
+    /// To log once both tables are in: one line naming a file that was found but not read (the
+    /// form defaults stay), then one "Invalid option value: " line per value that did not convert.
+    QStringList lines;
+};
 
-/// Shut-down: both tables into the settings file at `path`, keeping what else it holds. On
-/// failure "Save settings failed" goes to `log` and to standard error (the log may lie in the
-/// same unwritable folder), and the result is false. Main thread.
+/// Start-up: the settings file at `path` into both tables. Nothing changes when the file is
+/// missing or cannot be read.
+SettingsRead readSettingsFile(TwwDataInspector &main, TwwDataInspector &viewer, const QString &path);
+
+/// Shut-down: both tables into the settings file at `path`, keeping what else it holds. A path
+/// that holds something the profile cannot read (too large, unreadable, not a regular file) is
+/// left alone. On failure "Save settings failed" goes to `log` and to standard error (the log may
+/// lie in the same unwritable folder), and the result is false. Main thread.
 bool writeSettingsFile(const TwwDataInspector &main, const TwwDataInspector &viewer, const QString &path,
                        const LogLine &log);
+
+/// The settings file of one run: read at start-up, written at the end. A file that was there but
+/// could not be read at start-up is never written over by this run, so its values and keys
+/// survive (the tables hold only form defaults then). Main thread.
+class SettingsFile {
+public:
+    QStringList read(TwwDataInspector &main, TwwDataInspector &viewer, const QString &path);
+    bool write(const TwwDataInspector &main, const TwwDataInspector &viewer, const QString &path,
+               const LogLine &log) const;
+    bool unreadAtStart() const { return unread_; }
+
+private:
+    bool unread_ = false;
+};
 
 } // namespace vq::shell

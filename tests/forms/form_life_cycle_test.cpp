@@ -14,6 +14,7 @@
 #include "forms/TFormGhost.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/tray_service.h"
+#include "platform/profile/profile_file.h"
 #include "shell/app_paths.h"
 
 namespace {
@@ -331,5 +332,28 @@ TEST_F(FormFixture, VideoWindowSizeChosenInTheTableResizesThePicture)
     EXPECT_EQ(form->VideoWidth, 640);
     EXPECT_EQ(form->VideoHeight, 480);
     EXPECT_EQ(form->fcPanel1->width(), 640);
+}
+} // namespace
+
+namespace {
+// Catches: a settings file the start-up could not read replaced by defaults at the end.
+TEST_F(FormFixture, SettingsFileOverTheCapSurvivesARunByteForByte)
+{
+    QByteArray big = "[Options]\r\nFTPUsername=mine\r\nForeign Key=kept\r\n";
+    big += QByteArray(int(vq::profile::ProfileFile::kMaxFileSize), ';');
+    {
+        QFile ini(iniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ASSERT_EQ(ini.write(big), big.size());
+    }
+    form->FormCreate(nullptr);
+    EXPECT_TRUE(form->Initialized);
+    form->requestRealEnd();
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll() == big) << "the file must be left as it was";
+    const QString log = iniText(folder.path() + QStringLiteral("/vq.log"));
+    EXPECT_EQ(log.count(QStringLiteral("Settings file not read: ")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Save settings failed")), 1) << log.toStdString();
 }
 } // namespace

@@ -4,7 +4,9 @@
 #include "shell/error_log.h"
 #include "shell/option_model.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,9 +90,9 @@ protected:
     QStringList load(const QByteArray &bytes)
     {
         putFile(bytes);
-        const auto lines = vq::shell::readSettingsFile(main, viewer, path());
-        EXPECT_TRUE(lines.has_value());
-        return lines.value_or(QStringList{QStringLiteral("<not loaded>")});
+        const vq::shell::SettingsRead result = vq::shell::readSettingsFile(main, viewer, path());
+        EXPECT_TRUE(result.read);
+        return result.read ? result.lines : QStringList{QStringLiteral("<not loaded>")};
     }
     bool save()
     {
@@ -238,7 +240,7 @@ TEST_F(OptionSettingsTest, TextsSurviveTheRoundTrip)
         ASSERT_TRUE(save());
         item(main, "Text/Text").setEditText(QStringLiteral("changed"));
         item(main, "FTPFolder").setEditText(QStringLiteral("changed"));
-        EXPECT_TRUE(vq::shell::readSettingsFile(main, viewer, path()).has_value());
+        EXPECT_TRUE(vq::shell::readSettingsFile(main, viewer, path()).read);
         EXPECT_EQ(text(main, "Text/Text"), value);
         // A cleared option stays cleared.
         EXPECT_EQ(text(main, "FTPFolder"), "");
@@ -305,7 +307,10 @@ TEST_F(OptionSettingsTest, InvalidValueLinesGoToTheLoadedLog)
 
 TEST_F(OptionSettingsTest, MissingFileLeavesTheDefaults)
 {
-    EXPECT_FALSE(vq::shell::readSettingsFile(main, viewer, path()).has_value());
+    const vq::shell::SettingsRead result = vq::shell::readSettingsFile(main, viewer, path());
+    EXPECT_FALSE(result.found);
+    EXPECT_FALSE(result.read);
+    EXPECT_TRUE(result.lines.isEmpty()) << "a missing file is the usual first start, not a fault";
     EXPECT_EQ(text(main, "Jpeg Quality"), "90");
     EXPECT_TRUE(item(main, "Error history").Expanded());
 }
@@ -318,6 +323,58 @@ TEST_F(OptionSettingsTest, FailedSaveIsLoggedAndKeepsTheOldFile)
     EXPECT_FALSE(vq::shell::writeSettingsFile(main, viewer, blocked, [this](const QString &l) { logged << l; }));
     EXPECT_EQ(logged, QStringList{QStringLiteral("Save settings failed")});
     EXPECT_EQ(fileBytes(), "[Options]\r\nShow Hints=False\r\n");
+}
+
+// A file that is there but was not read holds the user's values: the run knows only defaults,
+// so it must not write them over the file, neither at the end nor through a second save.
+TEST_F(OptionSettingsTest, FileNotReadAtStartIsNamedOnceAndLeftUntouched)
+{
+    const QByteArray big = "[Options]\r\nShow Hints=False\r\nForeign=kept\r\n"
+        + QByteArray(int(ProfileFile::kMaxFileSize), ';') + "\r\n";
+    putFile(big);
+    vq::shell::SettingsFile settings;
+    const QStringList lines = settings.read(main, viewer, path());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Settings file not read: ") + path())) << lines[0].toStdString();
+    EXPECT_EQ(text(main, "Show Hints"), "True") << "the form defaults stay";
+    EXPECT_TRUE(settings.unreadAtStart());
+
+    EXPECT_FALSE(settings.write(main, viewer, path(), [this](const QString &l) { logged << l; }));
+    EXPECT_EQ(logged, QStringList{QStringLiteral("Save settings failed")});
+    EXPECT_TRUE(fileBytes() == big) << "the file must stay byte-identical";
+
+    // Even when the file has become readable by the end, the defaults do not replace it.
+    putFile("[Options]\r\nShow Hints=False\r\n");
+    EXPECT_FALSE(settings.write(main, viewer, path(), {}));
+    EXPECT_EQ(fileBytes(), "[Options]\r\nShow Hints=False\r\n");
+}
+
+TEST_F(OptionSettingsTest, WhatCannotBeReadIsNotWrittenOver)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.ini")));
+    ASSERT_TRUE(QFile::link(dir_.filePath(QStringLiteral("gone.ini")), dir_.filePath(QStringLiteral("link.ini"))));
+    for (const char *name : {"folder.ini", "link.ini"}) {
+        const QString where = dir_.filePath(QString::fromLatin1(name));
+        const vq::shell::SettingsRead result = vq::shell::readSettingsFile(main, viewer, where);
+        EXPECT_TRUE(result.found && !result.read) << name;
+        EXPECT_EQ(result.lines.size(), 1) << name;
+        logged.clear();
+        EXPECT_FALSE(vq::shell::writeSettingsFile(main, viewer, where, [this](const QString &l) { logged << l; }))
+            << name;
+        EXPECT_EQ(logged, QStringList{QStringLiteral("Save settings failed")}) << name;
+    }
+    EXPECT_TRUE(QFileInfo(dir_.filePath(QStringLiteral("folder.ini"))).isDir());
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("gone.ini"))));
+}
+
+// Catches: one Windows-1252 byte turning every UTF-8 value of the file into mojibake.
+TEST_F(OptionSettingsTest, OneWindows1252LineKeepsEveryUtf8Value)
+{
+    load("[Options]\r\nFTPFolder=\xc4rger\r\nText/Text=Gr\xc3\xbc\xc3\x9f\x65 \xe2\x82\xac\r\n");
+    EXPECT_EQ(text(main, "FTPFolder"), QString::fromUtf8("\xc3\x84rger"));
+    EXPECT_EQ(text(main, "Text/Text"), QString::fromUtf8("Gr\xc3\xbc\xc3\x9f\x65 \xe2\x82\xac"));
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(fileBytes().contains("Text/Text=Gr\xc3\xbc\xc3\x9f\x65 \xe2\x82\xac\r\n"));
 }
 
 } // namespace
@@ -387,9 +444,9 @@ TEST_F(FullTreesSettings, SavedTablesLoadBackUnchanged)
 
     auto freshMain = vq::forms::makeInspectorOptions();
     auto freshViewer = vq::forms::makeInspectorImageEffects();
-    const auto invalid = vq::shell::readSettingsFile(*freshMain, *freshViewer, path());
-    ASSERT_TRUE(invalid.has_value());
-    EXPECT_TRUE(invalid->isEmpty()) << invalid->join(u',').toStdString();
+    const vq::shell::SettingsRead result = vq::shell::readSettingsFile(*freshMain, *freshViewer, path());
+    ASSERT_TRUE(result.read);
+    EXPECT_TRUE(result.lines.isEmpty()) << result.lines.join(u',').toStdString();
     for (const auto &[saved, loaded] : {std::pair{main.get(), freshMain.get()}, std::pair{viewer.get(), freshViewer.get()}}) {
         ASSERT_EQ(saved->allItems().size(), loaded->allItems().size());
         for (size_t i = 0; i < saved->allItems().size(); ++i) {
@@ -408,11 +465,14 @@ TEST_F(FullTreesSettings, BadJpegQualityFallsBackToNinety)
 {
     QFile file(path());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Options]\r\nshow hints=False\r\nJpeg Quality=high\r\nPicture Quality -Expanded=True\r\n");
+    file.write("[Options]\r\nVideo Window Size=wide x 0\r\nshow hints=False\r\nJpeg Quality=high\r\n"
+               "Picture Quality -Expanded=True\r\n");
     file.close();
-    const auto invalid = vq::shell::readSettingsFile(*main, *viewer, path());
-    ASSERT_TRUE(invalid.has_value());
-    EXPECT_EQ(*invalid, QStringList{QStringLiteral("Invalid option value: Jpeg Quality")});
+    const vq::shell::SettingsRead result = vq::shell::readSettingsFile(*main, *viewer, path());
+    ASSERT_TRUE(result.read);
+    EXPECT_EQ(result.lines, (QStringList{QStringLiteral("Invalid option value: Video Window Size"),
+                                         QStringLiteral("Invalid option value: Jpeg Quality")}));
+    EXPECT_EQ(main->FindItemByTagString(QStringLiteral("Video Window Size"))->EditText(), "320 x 240");
     const TwwInspectorItem *quality = main->FindItemByTagString(QStringLiteral("Jpeg Quality"));
     EXPECT_EQ(quality->EditText(), "90");
     EXPECT_EQ(quality->spinValue(), 90.0);

@@ -63,7 +63,8 @@ constexpr char16_t kCp1252High[32] = {
 
 QString ProfileFile::decodeText(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a sequence cut at the end is an error too, not bytes kept for a next call.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
@@ -100,6 +101,7 @@ QString ProfileFile::encodeValue(const QString &value)
 void ProfileFile::reset(const QString &path)
 {
     path_ = path;
+    missing_ = false;
     error_.clear();
     sections_.clear();
     sectionIndex_.clear();
@@ -108,59 +110,82 @@ void ProfileFile::reset(const QString &path)
 bool ProfileFile::load(const QString &path)
 {
     reset(path);
-    QFile file(path);
     const QFileInfo info(path);
     if (!info.exists()) {
-        error_ = QStringLiteral("%1 does not exist").arg(path);
+        // A link that points nowhere is not a missing file: save() must not replace it.
+        missing_ = !info.isSymLink();
+        error_ = missing_ ? QStringLiteral("the file does not exist") : QStringLiteral("the link points to nothing");
         return false;
     }
-    if (!info.isFile() || info.size() > kMaxFileSize) {
-        error_ = QStringLiteral("%1 is not a settings file").arg(path);
+    if (!info.isFile()) {
+        error_ = QStringLiteral("not a regular file");
         return false;
     }
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error_ = file.errorString();
         return false;
     }
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (bytes.size() > kMaxFileSize) {
-        error_ = QStringLiteral("%1 is not a settings file").arg(path);
+    // Read by the file's own size; a file that grows while it is read is still held to the cap.
+    if (file.size() > kMaxFileSize) {
+        error_ = QStringLiteral("larger than %1 bytes").arg(kMaxFileSize);
         return false;
     }
-    parse(decodeText(bytes));
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() > kMaxFileSize) {
+        error_ = QStringLiteral("larger than %1 bytes").arg(kMaxFileSize);
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        error_ = file.errorString();
+        return false;
+    }
+    parse(bytes);
     return true;
 }
 
-void ProfileFile::parse(const QString &text)
+void ProfileFile::parse(const QByteArray &bytes)
 {
     sections_.push_back(Section{});
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    for (QString &raw : lines) {
-        if (raw.endsWith(u'\r'))
-            raw.chop(1);
-        const QString trimmed = trimBlanks(raw);
-        if (trimmed.startsWith(u'[')) {
-            const qsizetype close = trimmed.lastIndexOf(u']');
-            if (close > 0) {
-                Section section;
-                section.upperName = asciiUpper(trimBlanks(trimmed.mid(1, close - 1)));
-                section.header = raw;
-                sections_.push_back(std::move(section));
-                if (!sectionIndex_.contains(sections_.back().upperName))
-                    sectionIndex_.insert(sections_.back().upperName, int(sections_.size() - 1));
-                continue;
-            }
-        }
-        Line line{raw, {}};
-        const qsizetype eq = raw.indexOf(u'=');
-        if (eq >= 0)
-            line.upperKey = asciiUpper(trimBlanks(raw.left(eq)));
-        sections_.back().lines.push_back(std::move(line));
+    QByteArrayView rest(bytes);
+    if (rest.startsWith("\xef\xbb\xbf"))
+        rest = rest.sliced(3);
+    // CR LF, LF and a lone CR all end a line. Each line is decoded on its own, so one byte of
+    // another code page does not turn the whole file's UTF-8 into something else.
+    while (!rest.isEmpty()) {
+        qsizetype end = 0;
+        while (end < rest.size() && rest[end] != '\r' && rest[end] != '\n')
+            ++end;
+        QString raw = decodeText(rest.first(end).toByteArray());
+        if (end < rest.size() && rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n')
+            ++end;
+        rest = end < rest.size() ? rest.sliced(end + 1) : QByteArrayView();
+        addLine(std::move(raw));
     }
     for (Section &section : sections_)
         reindex(section);
+}
+
+void ProfileFile::addLine(QString raw)
+{
+    const QString trimmed = trimBlanks(raw);
+    if (trimmed.startsWith(u'[')) {
+        const qsizetype close = trimmed.lastIndexOf(u']');
+        if (close > 0) {
+            Section section;
+            section.upperName = asciiUpper(trimBlanks(trimmed.mid(1, close - 1)));
+            section.header = raw;
+            sections_.push_back(std::move(section));
+            if (!sectionIndex_.contains(sections_.back().upperName))
+                sectionIndex_.insert(sections_.back().upperName, int(sections_.size() - 1));
+            return;
+        }
+    }
+    Line line{raw, {}};
+    const qsizetype eq = raw.indexOf(u'=');
+    if (eq >= 0)
+        line.upperKey = asciiUpper(trimBlanks(raw.left(eq)));
+    sections_.back().lines.push_back(std::move(line));
 }
 
 void ProfileFile::reindex(Section &section)
@@ -259,7 +284,18 @@ bool ProfileFile::save()
         error_ = QStringLiteral("no settings file name");
         return false;
     }
-    QSaveFile file(path_);
+    // Only where load() would read: a regular file, through a link its target (the link stays).
+    // A FIFO, a device, a folder or a link to nothing is left alone.
+    QString target = path_;
+    const QFileInfo info(path_);
+    if (info.exists() || info.isSymLink()) {
+        if (!info.exists() || !info.isFile()) {
+            error_ = QStringLiteral("not a regular file");
+            return false;
+        }
+        target = info.canonicalFilePath();
+    }
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
         error_ = file.errorString();
         return false;
@@ -268,7 +304,9 @@ bool ProfileFile::save()
     // may refuse this; the settings are still worth keeping there.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = serialize();
-    if (file.write(bytes) != bytes.size()) {
+    // write() may only fill the buffer, and commit() renames even when its own flush failed
+    // (a full disk): flush and check first, so a cut file never replaces the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         error_ = file.errorString();
         file.cancelWriting();
         return false;

@@ -14,12 +14,13 @@ namespace vq::profile {
 /// Reading: section and key names match without regard to ASCII case; a missing key gives the
 /// caller's default and `Key=` gives an empty text; blanks and tabs around keys and values are
 /// trimmed and one pair of matching surrounding quotes is removed; the first of duplicate sections
-/// or keys wins; lines without "=" are ignored. LF and CR LF line ends; UTF-8, or Windows-1252 when
-/// the bytes are not valid UTF-8.
+/// or keys wins; lines without "=" are ignored. CR LF, LF and CR line ends; each line UTF-8, or
+/// Windows-1252 when its bytes are not valid UTF-8.
 ///
 /// Writing: an existing key is rewritten in place, every other line stays; a new key goes after the
 /// last key of its section, a new section at the end of the file. The file is written as UTF-8 with
-/// CR LF line ends, replaced atomically, with mode 0600 (it holds passwords).
+/// CR LF line ends, replaced atomically, with mode 0600 (it holds passwords). Only a regular file
+/// (or, through a link, its target) is written; anything else at the path is left alone.
 class ProfileFile {
 public:
     /// Files larger than this are refused rather than read into memory.
@@ -27,9 +28,11 @@ public:
 
     ProfileFile() = default;
 
-    /// Reads `path`. False when the file is missing, unreadable or too large; the profile is then
-    /// empty but keeps `path`, so that save() creates the file.
+    /// Reads `path`. False when the file is missing, unreadable, too large or not a regular file;
+    /// the profile is then empty but keeps `path`, and errorString() says why.
     bool load(const QString &path);
+    /// After load(): nothing at all was at the path (so save() would create the file).
+    bool missing() const { return missing_; }
 
     /// Forgets every line and takes a new path (nothing is read or written).
     void reset(const QString &path);
@@ -57,7 +60,7 @@ public:
     static QString encodeValue(const QString &value);
     /// The value a stored text reads as (trim, one pair of quotes removed).
     static QString decodeValue(const QString &stored);
-    /// UTF-8 when valid, otherwise Windows-1252.
+    /// UTF-8 when valid, otherwise Windows-1252 (one line at a time).
     static QString decodeText(const QByteArray &bytes);
 
 private:
@@ -72,13 +75,15 @@ private:
         QHash<QString, int> keyIndex; // upper key -> its first line
     };
 
-    void parse(const QString &text);
+    void parse(const QByteArray &bytes);
+    void addLine(QString raw);
     const Section *findSection(const QString &section) const;
     const Line *findLine(const QString &section, const QString &key) const;
     static void reindex(Section &section);
 
     QString path_;
     QString error_;
+    bool missing_ = false;
     std::vector<Section> sections_;
     QHash<QString, int> sectionIndex_; // upper name -> first section
 };

@@ -78,6 +78,8 @@ const QByteArray kCommon = "[Options]\r\n"
                            "[options]\r\n"
                            "Late=second section\r\n";
 
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
+
 class ProfileRead : public ProfileFileTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ProfileRead, FollowsPrivateProfileRules)
@@ -121,6 +123,19 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"utf8Bom", "\xef\xbb\xbf[Options]\r\nA=1\r\n", "Options", "A", "1"},
         ReadCase{"windows1252", "[Options]\r\nFTPFolder=\xc4rger \x80\r\n", "Options", "FTPFolder",
                  QString::fromUtf8("\xc3\x84rger \xe2\x82\xac")},
+        ReadCase{"crOnly", "[Options]\rShow Hints=False\rLast=end\r", "Options", "Last", "end"},
+        ReadCase{"crOnlyFirstKey", "[Options]\rShow Hints=False\r", "Options", "show hints", "False"},
+        ReadCase{"mixedLineEnds", "[Image]\r\nA=1\r[Options]\nB=2\r\n", "Options", "B", "2"},
+        ReadCase{"blankLineBetweenCrAndCrLf", "[Options]\r\r\nA=1\r", "Options", "A", "1"},
+        // One line of another code page leaves the UTF-8 of every other line alone.
+        ReadCase{"utf8BesideWindows1252Line",
+                 "[Options]\r\nFTPFolder=\xc4rger\r\nFTPPassword=p\xc3\xa4ss\xe2\x82\xac\r\n", "Options",
+                 "FTPPassword", QString::fromUtf8("p\xc3\xa4ss\xe2\x82\xac")},
+        ReadCase{"windows1252LineBesideUtf8",
+                 "[Options]\r\nFTPFolder=\xc4rger\r\nFTPPassword=p\xc3\xa4ss\r\n", "Options", "FTPFolder",
+                 QString::fromUtf8("\xc3\x84rger")},
+        ReadCase{"windows1252AtLineEnd", "[Options]\r\nA=Hall\xe9\r\nB=1\r\n", "Options", "A",
+                 QString::fromUtf8("Hall\xc3\xa9")},
         ReadCase{"longValueWhole", "[Options]\r\nLong=" + QByteArray(300, 'v') + "\r\n", "Options", "Long",
                  QString(300, u'v')}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -282,7 +297,7 @@ TEST_F(ProfileFileTest, SaveIntoMissingFolderFailsAndSaysWhy)
 // fails half-way (with SIGXFSZ ignored) or the kernel kills the writer (default action).
 class InterruptedSave : public ProfileFileTest {
 protected:
-    int saveInChild(bool killedByLimit)
+    int saveInChild(bool killedByLimit, int valueSize = 200000)
     {
         const QByteArray before = readBytes();
         const pid_t pid = ::fork();
@@ -292,7 +307,7 @@ protected:
             std::signal(SIGXFSZ, killedByLimit ? SIG_DFL : SIG_IGN);
             ProfileFile profile;
             profile.load(path());
-            profile.set(QStringLiteral("Options"), QStringLiteral("Text/Text"), QString(200000, u'x'));
+            profile.set(QStringLiteral("Options"), QStringLiteral("Text/Text"), QString(valueSize, u'x'));
             struct rlimit limit {4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             const bool saved = profile.save();
@@ -314,6 +329,17 @@ TEST_F(InterruptedSave, FailedWriteLeavesOldFileAndNoTemporary)
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("vq.ini")});
 }
 
+// A new file that fits in the write buffer fails only when the buffer is flushed (a full disk
+// does the same); that failure must not let a cut file replace the old one.
+TEST_F(InterruptedSave, FailedFlushOfASmallFileLeavesOldFile)
+{
+    writeBytes("[Options]\r\nFTPServer=ftp.example.org\r\n");
+    const int status = saveInChild(false, 8000);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "save() must report the failure";
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("vq.ini")});
+}
+
 TEST_F(InterruptedSave, WriterKilledBeforeRenameLeavesOldFile)
 {
     writeBytes("[Options]\r\nFTPServer=ftp.example.org\r\n");
@@ -323,6 +349,71 @@ TEST_F(InterruptedSave, WriterKilledBeforeRenameLeavesOldFile)
     ProfileFile profile;
     ASSERT_TRUE(profile.load(path()));
     EXPECT_EQ(profile.get(QStringLiteral("Options"), QStringLiteral("FTPServer")), "ftp.example.org");
+}
+
+// What lies at the settings path decides where a save may write.
+class SaveTarget : public ProfileFileTest {
+protected:
+    QString link(const QString &target, const QString &name = QStringLiteral("vq.ini")) const
+    {
+        EXPECT_TRUE(QFile::link(target, path(name)));
+        return path(name);
+    }
+    bool saveAt(const QString &where)
+    {
+        ProfileFile profile;
+        profile.load(where);
+        EXPECT_TRUE(profile.set(QStringLiteral("Options"), QStringLiteral("A"), QStringLiteral("1")));
+        const bool saved = profile.save();
+        EXPECT_EQ(saved, profile.errorString().isEmpty());
+        return saved;
+    }
+};
+
+TEST_F(SaveTarget, ThroughALinkTheTargetIsWrittenAndTheLinkStays)
+{
+    writeBytes("[Options]\r\nB=2\r\n", QStringLiteral("real.ini"));
+    const QString ini = link(path(QStringLiteral("real.ini")));
+    ASSERT_TRUE(saveAt(ini));
+    EXPECT_TRUE(QFileInfo(ini).isSymLink());
+    EXPECT_EQ(readBytes(QStringLiteral("real.ini")), "[Options]\r\nB=2\r\nA=1\r\n");
+}
+
+TEST_F(SaveTarget, AnythingButARegularFileIsLeftAlone)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.ini")));
+    const struct {
+        const char *name;
+        QString where;
+    } cases[] = {
+        {"fifo", path(QStringLiteral("fifo"))},
+        {"link to a fifo", link(path(QStringLiteral("fifo")), QStringLiteral("fifo.ini"))},
+        {"folder", path(QStringLiteral("folder.ini"))},
+        {"link to nothing", link(path(QStringLiteral("gone")), QStringLiteral("dangling.ini"))},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(saveAt(c.where)) << c.name;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO must not be replaced by a file";
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("folder.ini"))).isDir());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("dangling.ini"))).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("gone"))));
+}
+
+TEST_F(SaveTarget, LoadTellsAMissingFileFromOneThatWasNotRead)
+{
+    ProfileFile profile;
+    EXPECT_FALSE(profile.load(path()));
+    EXPECT_TRUE(profile.missing());
+    link(path(QStringLiteral("gone")));
+    EXPECT_FALSE(profile.load(path()));
+    EXPECT_FALSE(profile.missing()) << "a link to nothing is not a missing file";
+    writeBytes("[Options]\r\n", QStringLiteral("ok.ini"));
+    EXPECT_TRUE(profile.load(path(QStringLiteral("ok.ini"))));
+    EXPECT_FALSE(profile.missing());
 }
 
 } // namespace
