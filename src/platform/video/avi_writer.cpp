@@ -210,6 +210,8 @@ bool AviWriter::open(const std::string &path, const AviWriterSettings &settings)
     s.io->seekable = AVIO_SEEKABLE_NORMAL;
     s.ctx->pb = s.io;
     s.ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Each frame reaches the file as it is written, so a full disk later costs no frames.
+    s.ctx->flags |= AVFMT_FLAG_FLUSH_PACKETS;
     s.ctx->max_interleave_delta = 1000000; // at most a second of frames waits for audio
 
     const bool raw = settings.codec == VideoCodec::RawBgr24;
@@ -433,33 +435,30 @@ bool AviWriter::close()
     State &s = *d_;
     if (!isOpen())
         return false;
-    if (s.failed) {
-        // The muxer's state is lost with the failed write; keep the frames written whole.
-        const int fd = s.fd;
-        s.fd = -1;
-        s.release();
-        const detail::RepairResult repair = detail::repairCutOffAvi(fd);
-        ::close(fd);
-        s.headerWritten = false;
-        if (!repair.repaired && !repair.error.empty())
-            s.error += "; " + repair.error;
-        return false;
-    }
-    bool ok = true;
-    const int ret = av_write_trailer(s.ctx);
-    if (ret < 0 || s.io->error < 0) {
-        if (ok)
+    // After a failed write the muxer's state is lost; keep the frames written whole.
+    bool ok = !s.failed;
+    if (ok) {
+        const int ret = av_write_trailer(s.ctx);
+        if (ret < 0 || s.io->error < 0) {
             s.error = s.writeErrorText(ret < 0 ? ret : s.io->error);
-        ok = false;
+            ok = false;
+        }
     }
     const int fd = s.fd;
     s.fd = -1;
     s.release();
+    s.headerWritten = false;
+    if (!ok) {
+        // Also when the disk fills during the final flush and index: the frames are on disk,
+        // only the headers and the index are missing.
+        const detail::RepairResult repair = detail::repairCutOffAvi(fd);
+        if (!repair.repaired && !repair.error.empty())
+            s.error += "; " + repair.error;
+    }
     if (::close(fd) != 0 && ok) {
         s.error = "Cannot write capture file: " + errnoText(errno);
         ok = false;
     }
-    s.headerWritten = false;
     if (!ok)
         s.failed = true;
     return ok;

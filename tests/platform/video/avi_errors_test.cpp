@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -125,6 +127,118 @@ TEST_F(AviWriteFailure, FileSizeLimitMidRecordingIsReported)
     ASSERT_TRUE(WIFEXITED(status)) << "child ended by a signal";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+// How the disk fills up just after the last frame: a file size limit at the file's size, or a
+// small tmpfs filled up by another file (in a mount namespace of a child process).
+enum class FullDisk { FileSizeLimit, FullTmpfs };
+
+constexpr int kNoNamespace = 77;
+
+// In a child: a private mount namespace with a small tmpfs at `folder`; false when the system
+// does not allow one.
+bool mountSmallTmpfs(const std::string &folder)
+{
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return false;
+    if (uid != 0) {
+        const auto put = [](const char *file, const std::string &text) {
+            const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+            const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            if (fd >= 0)
+                ::close(fd);
+            return ok;
+        };
+        put("/proc/self/setgroups", "deny");
+        if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return false;
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("vq-test", folder.c_str(), "tmpfs", 0, "size=2m") == 0;
+}
+
+// In a child: `frames` Motion JPEG frames recorded at `folder`/clip.avi, the disk filled, then the
+// recording finished; the file copied to `keep`. The exit code says what went wrong.
+[[noreturn]] void recordOntoAFillingDisk(FullDisk how, const std::string &folder, const std::string &keep,
+                                         int frames)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (how == FullDisk::FullTmpfs && !mountSmallTmpfs(folder))
+        ::_exit(kNoNamespace);
+    const std::string path = folder + "/clip.avi";
+    AviWriter writer;
+    if (!writer.open(path, {64, 48, 10, VideoCodec::MotionJpeg}))
+        ::_exit(10);
+    for (int k = 0; k < frames; ++k) {
+        const auto pixels = makeFrame(64, 48, k, false);
+        if (writer.writeBgrFrame(viewOf(pixels, 64, 48), k * 100000) != FrameResult::Written)
+            ::_exit(11);
+    }
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    if (how == FullDisk::FileSizeLimit) {
+        const rlimit limit{static_cast<rlim_t>(st.st_size), static_cast<rlim_t>(st.st_size)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    } else {
+        const int filler = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::vector<char> block(4096, 'x');
+        for (int guard = 0; guard < 100000 && ::write(filler, block.data(), block.size()) > 0; ++guard) {
+        }
+        ::close(filler);
+    }
+    if (writer.close())
+        ::_exit(12); // the final write did not fail: the test proves nothing
+    if (how == FullDisk::FullTmpfs) {
+        const std::vector<std::uint8_t> bytes = readFile(path);
+        writeFile(keep, bytes);
+    }
+    ::_exit(0);
+}
+
+class AviFinishOnFullDisk : public ::testing::TestWithParam<FullDisk> {};
+
+// Catches: a recording whose every frame is on disk while the headers still say 0 frames,
+// because the index could not be written at the end.
+TEST_P(AviFinishOnFullDisk, KeepsEveryFrameReadable)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.valid());
+    const std::string disk = folder.file("disk");
+    ::mkdir(disk.c_str(), 0700);
+    const std::string keep = GetParam() == FullDisk::FullTmpfs ? folder.file("kept.avi") : disk + "/clip.avi";
+    constexpr int kFrames = 300; // an index of more than a page: it cannot fit in the file's last page
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        recordOntoAFillingDisk(GetParam(), disk, keep, kFrames);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "child ended by a signal";
+    if (WEXITSTATUS(status) == kNoNamespace)
+        GTEST_SKIP() << "no mount namespace for a small tmpfs here";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    auto reader = AviReader::open(keep);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->info().frameCount, kFrames);
+    VideoFrame frame;
+    ASSERT_EQ(reader->readFrame(kFrames - 1, frame), ReadResult::Ok);
+    EXPECT_TRUE(bandsMatch(frame, kFrames - 1, 8));
+    const auto run = runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                         "stream=nb_frames,nb_read_frames", "-of", "default=nw=1",
+                                         QString::fromStdString(keep)});
+    if (!run.ran)
+        GTEST_SKIP() << "ffprobe is not installed";
+    EXPECT_EQ(run.out.toStdString(), "nb_frames=300\nnb_read_frames=300\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(FinalWrite, AviFinishOnFullDisk,
+                         ::testing::Values(FullDisk::FileSizeLimit, FullDisk::FullTmpfs),
+                         [](const auto &info) {
+                             return std::string(info.param == FullDisk::FullTmpfs ? "FullTmpfs" : "FileSizeLimit");
+                         });
 
 class AviBadInput : public ::testing::Test {
 protected:
