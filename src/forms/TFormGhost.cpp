@@ -12,6 +12,7 @@
 #include "imaging/imager_widget.h"
 #include "shell/app_paths.h"
 #include "shell/key_filter.h"
+#include "shell/option_hint_rule.h"
 
 using vq::forms::Panel;
 using vq::forms::PanelSplitter;
@@ -72,6 +73,7 @@ TFormGhost::TFormGhost(TDataModule1 &dataModule, FormServices services, QWidget 
     buildWebCamPage();
     buildAlbumPage();
     buildImagePage();
+    bindHintHandlers();
     bindEffectHandlers();
     bindPublishingHandlers();
     bindServerHandlers();

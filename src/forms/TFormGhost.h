@@ -29,6 +29,10 @@ struct FrameBitmap24;
 struct FrameHeader;
 } // namespace vq::capture
 
+namespace vq::shell {
+class OptionHintRule;
+}
+
 namespace vq::desktop {
 class DesktopServices;
 class ErrorReporter;
@@ -180,7 +184,13 @@ public:
     void ListHostAddresses();
     void FillDriverList();
     void InspectorOptionsItems1Items8ItemChanged(const QString &NewValue);
-    void InspectorOptionsItems1Items11ItemChanged(const QString &NewValue);
+    void InspectorOptionsItems1Items11ItemChanged(const QString &NewValue);  // "Show Hints"
+
+    // ---- option hints (src/shell/form_ghost_hints.cpp) ----
+    static QString OptionHint(const QString &TagString);
+    void InspectorOptionsMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void InspectorImageEffectsMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    std::unique_ptr<vq::shell::OptionHintRule> OptionHints;
 
     // ---- preferences and the About page (src/shell/form_ghost_preferences.cpp) ----
     void InspectorOptionsItems1Items7ItemChanged(const QString &NewValue);
@@ -511,6 +521,7 @@ protected:
 
 private:
     void bindShellHandlers();
+    void bindHintHandlers();
     // ---- effect option handlers (src/imaging/form_ghost_effects.cpp) ----
     void bindEffectHandlers();
     struct EffectsState;

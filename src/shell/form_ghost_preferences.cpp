@@ -149,6 +149,7 @@ void TFormGhost::buildAboutPage()
         l.label->move(l.at);
         const QString address = l.url.scheme() == QLatin1String("mailto") ? l.url.path() : l.url.host();
         l.label->setToolTip(address);
+        l.label->setStatusTip(address);  // the status bar shows it too
         vq::forms::LinkLabel *label = l.label;
         const auto click = l.click;
         connect(label, &vq::forms::LinkLabel::clicked, this, [this, click] { (this->*click)(nullptr); });
