@@ -69,6 +69,10 @@ public:
     void IdFTP1WorkEnd(QObject *Sender);
     /// The end of an FTP tick, once its step is done: clears the busy state and re-arms the timer.
     void FtpUploadFinished();
+    /// The motion action once per tick of the one-shot TimerMotion; none while one runs.
+    void TimerMotionTimer(QObject *Sender);
+    /// Upload and save at once on motion, and the motion video or the movie. Throws on failure.
+    void RunMotionAction();
     // ---- picture server (src/server/data_module_server.cpp) ----
     /// The request, connect and disconnect events of the server; any thread.
     vq::http::HttpResponse HTTPServerCommandGet(const vq::http::HttpRequest &request);

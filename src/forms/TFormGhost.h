@@ -110,6 +110,8 @@ public:
     void fcShapeBtnExitClick(QObject *Sender);
     /// Every real end: sets SessionEnding and closes the window, then ends the loop.
     void requestRealEnd();
+    /// The program's end has run (FormClose): its stop flags must stay set.
+    bool shutDown() const { return shutDownDone_; }
     /// The session manager asks for the settings to be saved; the program goes on.
     void commitSessionData();
     /// Called before each start-up step with its name; tests record the order or throw.

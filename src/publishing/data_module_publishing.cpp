@@ -1,14 +1,18 @@
 // The data module's publishing timers: one FTP upload step per tick of TimerFTP and one local save
 // per tick of TimerSaveLocally, each guarded by its busy flag, with the button yellow meanwhile
-// and the timer re-armed from its enable item at the end.
+// and the timer re-armed from its enable item at the end; and the motion action of TimerMotion.
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
 #include "forms/option_keys.h"
 
 #include "publishing/ftp_publisher.h"
 #include "publishing/local_saver.h"
+#include "publishing/motion_action.h"
 #include "publishing/publishing_options.h"
 #include "publishing/publishing_texts.h"
+
+#include "capture/capture_now.h"
+#include "capture/recorder.h"
 
 #include <exception>
 
@@ -60,12 +64,45 @@ void showBusy(TFormGhost &form, vq::forms::TagButton *button)
     button->repaint();
 }
 
+// The window's side of the motion action.
+class FormMotionHost final : public pub::MotionActionHost {
+public:
+    FormMotionHost(TFormGhost &form, TDataModule1 &module) : form_(form), module_(module) {}
+    void requestFtpNow() override
+    {
+        vq::capture::requestCaptureNow(*module_.TimerFTP, form_.FtpCaptureNow, form_.SavedFtpInterval);
+    }
+    void requestLocalNow() override
+    {
+        vq::capture::requestCaptureNow(*module_.TimerSaveLocally, form_.LocalCaptureNow, form_.SavedLocalInterval);
+    }
+    bool cameraAvailable() override { return form_.CaptureWindowSource && form_.CaptureWindowSource(); }
+    bool record(const std::filesystem::path &path) override
+    {
+        return form_.RecordSequenceToFile(QString::fromStdString(path.string())) ==
+               vq::capture::RecordingResult::Recorded;
+    }
+
+private:
+    TFormGhost &form_;
+    TDataModule1 &module_;
+};
+
+pub::MotionSettings motionSettings(const TFormGhost &form)
+{
+    const TwwInspectorItem *folder = form.InspectorOptions->FindItemByTagString(kMotionDetectionTargetFolder);
+    return {optionOn(form, kEnableMotionDetection), optionOn(form, kMotionDetectionUploadToFtp),
+            optionOn(form, kMotionDetectionPicture), optionOn(form, kMotionDetectionCaptureVideo),
+            folder ? folder->EditText() : QString(), form.streamingOptions().lengthSec};
+}
+
 } // namespace
 
 void TDataModule1::bindPublishingHandlers()
 {
     connect(TimerFTP, &vq::platform::AppTimer::tick, this, [this] { TimerFTPTimer(nullptr); });
     connect(TimerSaveLocally, &vq::platform::AppTimer::tick, this, [this] { TimerSaveLocallyTimer(nullptr); });
+    connect(TimerMotion, &vq::platform::AppTimer::tick, this, [this] { TimerMotionTimer(nullptr); });
 }
 
 // ---- FTP upload ----
@@ -145,4 +182,35 @@ void TDataModule1::SavePictureLocally()
 {
     TFormGhost &form = *FormGhost;
     form.LocalPictureSaver().save(pub::readLocalSettings(optionTexts(form)), {form.LocalCaptureNow, form.Minimized});
+}
+
+// ---- motion actions ----
+
+void TDataModule1::TimerMotionTimer(QObject *)
+{
+    TFormGhost *form = FormGhost;
+    // A motion event during the action leaves the timer on: one more action follows this one.
+    if (!form || form->MotionBusy)
+        return;
+    TimerMotion->setEnabled(false);
+    form->MotionBusy = true;
+    ActionVideoOptions->setEnabled(false);  // no driver dialog during a recording
+    try {
+        RunMotionAction();
+    } catch (const std::exception &) {
+        form->WriteErrorLog(QStringLiteral("Motion detection failed"));
+    }
+    if (form->shutDown())
+        return;
+    if (form->InspectorOptionsView)
+        form->InspectorOptionsView->update();
+    ActionVideoOptions->setEnabled(form->Connected);
+    form->MotionBusy = false;
+}
+
+void TDataModule1::RunMotionAction()
+{
+    TFormGhost &form = *FormGhost;
+    FormMotionHost host(form, *this);
+    pub::runMotionAction(motionSettings(form), ActionMovie->isChecked(), host, form.ProgramFolder);
 }

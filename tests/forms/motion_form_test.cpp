@@ -1,0 +1,311 @@
+// The motion action through the real main window and data module with the test camera: one motion
+// event uploads a picture to a loopback FTP server, saves one in a folder and records a numbered
+// video; the movie records into the motion folder; a failed recording and the program's end during
+// one cost no older video.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "forms/TDataModule1.h"
+#include "forms/TFormGhost.h"
+#include "forms/option_keys.h"
+#include "platform/capture/capture_window.h"
+#include "platform/capture/synthetic_camera.h"
+#include "platform/desktop/desktop_services.h"
+#include "platform/desktop/tray_service.h"
+#include "platform/video/avi_reader.h"
+#include "shell/app_paths.h"
+#include "support/ftp_server_fixture.h"
+
+namespace {
+
+using namespace vq::capture;
+using namespace vq::keys;
+
+std::string readFile(const QString &path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Frames of a video as ffprobe decodes them; -1 without ffprobe.
+int ffprobeFrames(const QString &path)
+{
+    if (std::system("ffprobe -version >/dev/null 2>&1") != 0)
+        return -1;
+    const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                "stream=nb_read_frames -of default=noprint_wrappers=1:nokey=1 '" +
+                                path.toStdString() + "' 2>/dev/null";
+    FILE *pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    ::pclose(pipe);
+    return read ? std::atoi(line) : 0;
+}
+
+class MotionForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(videos.isValid());
+        ASSERT_TRUE(pictures.isValid());
+        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
+        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
+        DataModule1 = module.get();
+        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
+        FormGhost = form.get();
+        form->endLoop = [] {};
+        form->CapturePause = [](int) {};
+        form->HttpLoopbackOnly = true;
+        form->HttpMessageBox = [](const QString &, const QString &) {};
+        // A still scene: only the events the test makes are motion.
+        SyntheticConfig config;
+        config.motion = SyntheticMotion::Identical;
+        auto camera = std::make_shared<SyntheticCamera>(config);
+        form->CaptureSystemFactory = [camera] {
+            auto system = std::make_unique<CaptureSystem>();
+            auto clock = std::make_shared<SteadyClock>();
+            system->setClock(clock);
+            auto backend = std::make_shared<SyntheticBackend>(clock);
+            backend->addCamera(camera);
+            system->addBackend(backend);
+            return system;
+        };
+        form->FormCreate(nullptr);
+        ASSERT_TRUE(form->Connected);
+        item(kMotionDetectionCaptureVideoSec).setSpinValue(1);
+        item(kFrameRate).setSpinValue(10);
+        set(kMotionDetectionTargetFolder, videos.path());
+        set(kPictureTargetFolder, pictures.path());
+    }
+    void TearDown() override
+    {
+        if (!form->shutDown())
+            form->requestRealEnd();
+        form.reset();
+        FormGhost = nullptr;
+        module.reset();
+        DataModule1 = nullptr;
+        server.stop();
+        vq::shell::AppPaths::setProgramFolderForTesting(QString());
+    }
+
+    TwwInspectorItem &item(QLatin1String tag) const
+    {
+        TwwInspectorItem *found = form->InspectorOptions->FindItemByTagString(tag);
+        EXPECT_NE(found, nullptr) << tag.data();
+        return *found;
+    }
+    void set(QLatin1String tag, const QString &text) { item(tag).setEditText(text); }
+    void set(QLatin1String tag, const char *text) { set(tag, QString::fromUtf8(text)); }
+    void change(QLatin1String tag, const char *text)
+    {
+        set(tag, text);
+        form->InspectorOptions->callItemChanged(tag);
+    }
+    QString logText() const
+    {
+        QFile log(QDir(folder.path()).filePath(QStringLiteral("vq.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+    QString video(int k) const { return videos.filePath(QStringLiteral("video%1.avi").arg(k, 2, 10, QLatin1Char('0'))); }
+    QStringList videoFolder() const { return QDir(videos.path()).entryList(QDir::Files | QDir::Hidden); }
+    std::uint32_t motionColour() const { return form->fcShapeBtnMotion->property("colour").toUInt(); }
+
+    // What the composition does on motion: the one-shot motion timer and the motion period.
+    void motionEvent()
+    {
+        form->setMotionButtonColour(0x00FFFF);
+        module->TimerMotion->setEnabled(true);
+        module->TimerMovie->setEnabled(false);
+        module->TimerMovie->setInterval(1000);
+        module->TimerMovie->setEnabled(true);
+    }
+    // Runs the event loop until the motion action has run and ended.
+    bool actionEnds()
+    {
+        QTest::qWaitFor([&] { return form->MotionBusy; }, 2000);
+        return QTest::qWaitFor([&] { return !form->MotionBusy && !module->TimerMotion->enabled(); }, 15000);
+    }
+    void switchOnMotion(bool upload, bool picture, bool video)
+    {
+        change(kEnableMotionDetection, "True");
+        set(kMotionDetectionUploadToFtp, upload ? "True" : "False");
+        set(kMotionDetectionPicture, picture ? "True" : "False");
+        set(kMotionDetectionCaptureVideo, video ? "True" : "False");
+    }
+    void expectWholeVideo(const QString &path, int frames)
+    {
+        std::string error;
+        auto reader = vq::video::AviReader::open(path.toStdString(), &error);
+        ASSERT_TRUE(reader) << path.toStdString() << ": " << error;
+        EXPECT_EQ(reader->info().frameCount, frames);
+        const int probed = ffprobeFrames(path);
+        if (probed >= 0)
+            EXPECT_EQ(probed, frames) << "ffprobe";
+    }
+
+    QTemporaryDir folder, videos, pictures;
+    vq::desktop::FakeDesktopServices desktop;
+    vq::desktop::FakeErrorReporter errors;
+    std::unique_ptr<TDataModule1> module;
+    std::unique_ptr<TFormGhost> form;
+    vq::test::FtpServer server;
+};
+
+// Catches: a motion event that uploads, saves or records nothing, a 1 ms motion timer left
+// ticking, a video of the wrong length, or a second video that does not shift the first.
+TEST_F(MotionForm, MotionEventUploadsSavesAndRecordsNumberedVideos)
+{
+    if (!vq::test::FtpServer::available())
+        GTEST_SKIP() << "no pyftpdlib for /usr/bin/python3";
+    std::string error;
+    ASSERT_TRUE(server.start({}, &error)) << error;
+    set(kFtpServer, "127.0.0.1");
+    set(kFtpPort, QString::number(server.port()));
+    set(kFtpUsername, QString::fromStdString(server.user()));
+    set(kFtpPassword, QString::fromStdString(server.password()));
+    set(kFtpPassiveMode, "True");
+    set(kFtpTimeout, "5");
+    change(kEnableFtp, "True");
+    ASSERT_EQ(item(kEnablePicture).EditText(), QStringLiteral("False"));
+    switchOnMotion(true, true, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OutputPicture.take() != nullptr; }, 5000));
+
+    motionEvent();
+    EXPECT_EQ(motionColour(), 0x00FFFFu);
+    ASSERT_TRUE(actionEnds()) << logText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->FtpBusy && !form->FtpCaptureNow; }, 15000));
+    EXPECT_EQ(server.files(), std::vector<std::string>{"vq0001.jpg"}) << logText().toStdString();
+    EXPECT_EQ(QDir(pictures.path()).entryList(QDir::Files), QStringList{QStringLiteral("vq0001.jpg")})
+        << "saved while \"Enable Picture\" is off";
+    EXPECT_EQ(videoFolder(), QStringList{QStringLiteral("video01.avi")});
+    expectWholeVideo(video(1), 10);
+    EXPECT_FALSE(module->TimerMotion->enabled());
+    EXPECT_TRUE(module->ActionVideoOptions->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return motionColour() == 0x00FF00u; }, 5000)) << "lime after the period";
+
+    const std::string first = readFile(video(1));
+    motionEvent();
+    ASSERT_TRUE(actionEnds());
+    EXPECT_EQ(videoFolder(), (QStringList{QStringLiteral("video01.avi"), QStringLiteral("video02.avi")}));
+    EXPECT_EQ(readFile(video(2)), first);
+    expectWholeVideo(video(1), 10);
+    EXPECT_FALSE(logText().contains(QStringLiteral("Motion detection failed"))) << logText().toStdString();
+}
+
+// Catches: an upload request that skips the FTP tick when "EnableFTP" is off, or leaves TimerFTP on.
+TEST_F(MotionForm, UploadRequestWithFtpOffRunsOneTickThatUploadsNothing)
+{
+    int ticks = 0;
+    QObject::connect(module->TimerFTP, &vq::platform::AppTimer::tick, [&] { ++ticks; });
+    const int normal = module->TimerFTP->interval();
+    switchOnMotion(true, false, false);
+    motionEvent();
+    ASSERT_TRUE(actionEnds());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks == 1 && !form->FtpBusy; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_FALSE(module->TimerFTP->enabled());
+    EXPECT_EQ(module->TimerFTP->interval(), normal);
+    EXPECT_TRUE(videoFolder().isEmpty());
+}
+
+// Catches: a recording that fails (disk full, folder gone) and still shifts or deletes older videos.
+TEST_F(MotionForm, FailedRecordingsLeaveEveryOlderVideoAsItWas)
+{
+    switchOnMotion(false, false, true);
+    motionEvent();
+    ASSERT_TRUE(actionEnds());
+    motionEvent();
+    ASSERT_TRUE(actionEnds());
+    ASSERT_EQ(videoFolder().size(), 2);
+    const std::string newest = readFile(video(1)), older = readFile(video(2));
+
+    // A file-size limit makes the writes fail once the new video passes 30 KB.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 30 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    motionEvent();
+    const bool ended = actionEnds();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(videoFolder(), (QStringList{QStringLiteral("video01.avi"), QStringLiteral("video02.avi")}));
+    EXPECT_EQ(readFile(video(1)), newest);
+    EXPECT_EQ(readFile(video(2)), older);
+    EXPECT_TRUE(logText().contains(QStringLiteral("  Motion detection failed"))) << logText().toStdString();
+
+    // A folder that is gone is not made again.
+    const QString gone = videos.filePath(QStringLiteral("gone"));
+    set(kMotionDetectionTargetFolder, gone);
+    motionEvent();
+    ASSERT_TRUE(actionEnds());
+    EXPECT_FALSE(QDir(gone).exists());
+    EXPECT_EQ(logText().count(QStringLiteral("Motion detection failed")), 2);
+}
+
+// Catches: a movie that records nothing without motion detection, asks for uploads, or leaves
+// the button yellow and the action checked.
+TEST_F(MotionForm, MovieRecordsIntoTheMotionFolder)
+{
+    change(kEnableMotionDetection, "False");
+    set(kMotionDetectionUploadToFtp, "True");
+    module->ActionMovie->trigger();  // Ctrl+M
+    ASSERT_TRUE(module->ActionMovie->isChecked());
+    EXPECT_EQ(motionColour(), 0x00FFFFu);
+    EXPECT_EQ(form->fcLabelMotion->text(), QStringLiteral("movie"));
+    ASSERT_TRUE(actionEnds());
+    EXPECT_FALSE(form->FtpCaptureNow);
+    EXPECT_EQ(videoFolder(), QStringList{QStringLiteral("video01.avi")});
+    expectWholeVideo(video(1), 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !module->ActionMovie->isChecked(); }, 5000));
+    EXPECT_EQ(motionColour(), 0xC0DCC0u);
+    EXPECT_EQ(form->fcLabelMotion->text(), QStringLiteral("motion"));
+}
+
+// Catches: an end of the program that waits for the whole recording, or leaves a cut-off file
+// under a video name or a temporary file behind.
+TEST_F(MotionForm, EndDuringARecordingReturnsAndLeavesNoBrokenFile)
+{
+    item(kMotionDetectionCaptureVideoSec).setSpinValue(60);
+    switchOnMotion(false, false, true);
+    bool recordingAtTheEnd = false;
+    QTimer::singleShot(300, [&] {
+        recordingAtTheEnd = form->MotionBusy && QDir(videos.path()).entryList(QDir::Files | QDir::Hidden).size() == 1;
+        form->requestRealEnd();
+    });
+    motionEvent();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->shutDown(); }, 5000));
+    // The action returns once the camera is gone, long before its 60 seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(videos.path()).entryList(QDir::Files | QDir::Hidden).filter(
+                                                     QStringLiteral(".part")).size(); }, 10000));
+    EXPECT_TRUE(recordingAtTheEnd);
+    EXPECT_FALSE(form->Connected);
+    EXPECT_TRUE(form->MotionBusy) << "the stop flag stays set";
+    EXPECT_TRUE(videoFolder().isEmpty()) << videoFolder().join(u' ').toStdString();
+}
+
+} // namespace
