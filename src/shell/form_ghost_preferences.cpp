@@ -187,6 +187,8 @@ void TFormGhost::wwDBComboDlgLogFileCustomDlg(QObject *)
         if (empty.open(QIODevice::WriteOnly))
             empty.close();
     }
+    // The editor shows the stored value: its own copy may still hold the form default.
+    logFile->setEditorText(logFile->EditText());
     const auto chosen = Services.files->openFile(QStringLiteral("Log File"), ProgramFolder, logFile->editorText(),
                                                  QStringLiteral("Log Files (*.log)"));
     if (chosen && QFileInfo(*chosen).isFile()) {

@@ -153,6 +153,25 @@ TEST_F(PreferencesFixture, LogFileChooserCreatesTheDefaultLogAndStoresTheChoice)
     QDir::setCurrent(before);
 }
 
+// Catches: the dialog filled with a stale "vq.log", so Open switches the log back unasked.
+TEST_F(PreferencesFixture, LogFileChooserStartsFromTheStoredLog)
+{
+    const QString mine = folder.path() + QStringLiteral("/mine.log");
+    {
+        QFile ini(folder.path() + QStringLiteral("/vq.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[Options]\r\nLog File=" + mine + "\r\n").toUtf8());
+    }
+    form->FormCreate(nullptr);
+    ASSERT_EQ(item("Log File").EditText(), mine);
+    files.answer = mine; // Open pressed on what the dialog offered
+    form->InspectorOptions->callCustomDlg(QStringLiteral("Log File"));
+    ASSERT_EQ(files.asked.size(), 1);
+    EXPECT_EQ(files.asked[0].section(QLatin1Char('|'), 1, 1), mine);
+    EXPECT_EQ(item("Log File").EditText(), mine);
+    EXPECT_TRUE(QFile::exists(mine)) << "the stored log is made empty so the dialog can show it";
+}
+
 TEST_F(PreferencesFixture, AboutPageLinksOpenFixedAddressesAndLightUp)
 {
     form->FormCreate(nullptr);
