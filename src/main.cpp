@@ -12,6 +12,7 @@
 #include "platform/desktop/file_chooser.h"
 #include "platform/desktop/window_effects.h"
 #include "platform/desktop/tray_service.h"
+#include "shell/life_cycle.h"
 #include "shell/signal_bridge.h"
 
 namespace {
@@ -39,7 +40,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    vq::shell::Application app(argc, argv);
     // The title starts with a blank, as users have always seen it.
     app.setApplicationDisplayName(QStringLiteral(" Varnolt Webcam"));
     app.setApplicationName(QStringLiteral("varnolt-webcam"));
@@ -62,11 +63,19 @@ int main(int argc, char *argv[])
         app.installEventFilter(&quitFilter);
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
                          [&form](QSessionManager &) { form.commitSessionData(); }, Qt::DirectConnection);
+        // An exception in a handler is shown and logged, and the program goes on.
+        app.setErrorSinks([&form](const QString &text) { form.WriteErrorLog(text); },
+                          [&errors](const QString &text) { errors.show(text); });
+        vq::shell::saveOnQuitWithoutShutDown(app, form, form.lifeCycle, [&form] { form.commitSessionData(); });
 
         form.FormCreate(nullptr);
-        if (!form.isVisible() && !form.Minimized)
-            form.show();
-        app.exec();
+        // A real end inside a nested wait of the start-up has already shut everything down.
+        if (!form.lifeCycle.endBegun()) {
+            if (!form.isVisible() && !form.Minimized)
+                form.show();
+            app.exec();
+        }
+        app.setErrorSinks({}, {});
     } catch (const std::exception &e) {
         QMessageBox::critical(nullptr, QStringLiteral(" Varnolt Webcam"), QString::fromUtf8(e.what()));
     }

@@ -17,6 +17,7 @@
 #include "forms/form_widgets.h"
 #include "imaging/picture24.h"
 #include "shell/arrange.h"
+#include "shell/life_cycle.h"
 #include "shell/option_model.h"
 #include "shell/option_settings.h"
 #include "shell/option_view.h"
@@ -108,7 +109,8 @@ public:
     void FormDestroy(QObject *Sender);
     void WMEndSession();
     void fcShapeBtnExitClick(QObject *Sender);
-    /// Every real end: sets SessionEnding and closes the window, then ends the loop.
+    /// Every real end: sets SessionEnding and closes the window, then ends the loop. Only the
+    /// first one acts.
     void requestRealEnd();
     /// The program's end has run (FormClose): its stop flags must stay set.
     bool shutDown() const { return shutDownDone_; }
@@ -118,6 +120,7 @@ public:
     std::function<void(const char *step)> startupProbe;
     /// Ends the message loop after the shut-down; tests replace it.
     std::function<void()> endLoop;
+    vq::shell::LifeCycle lifeCycle;
 
     // ---- settings file (src/shell/form_ghost_settings.cpp) ----
     void LoadOptionTables();
@@ -575,7 +578,6 @@ private:
     CaptureState &captureState();
     void showCaptureConnected(bool connected);
     void showLiveImage();
-    bool shutDownDone_ = false;
     vq::shell::SettingsFile settingsFile;
     // ---- picture server (src/server/form_ghost_server.cpp) ----
     void bindServerHandlers();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <exception>
@@ -96,8 +97,16 @@ void TFormGhost::setMiscInt(const char *tagString, int value)
     setText(*InspectorOptions, tagString, QString::number(value));
 }
 
+namespace {
+// Thrown between start-up steps once a real end has run inside a nested wait of a step (a
+// message box, a capture connect): nothing more may start after the shut-down.
+struct StartUpEnded {};
+} // namespace
+
 void TFormGhost::runStartupStep(const char *name, const std::function<void()> &step)
 {
+    if (lifeCycle.endBegun())
+        throw StartUpEnded{};
     if (startupProbe)
         startupProbe(name);
     step();
@@ -196,6 +205,7 @@ void TFormGhost::FormCreate(QObject *)
         runStartupStep("album list", [&] { applyAlbumList(); });
         runStartupStep("idle timer", [&] { DataModule.Timer1->setEnabled(true); });
         runStartupStep("initialized", [&] { Initialized = true; });
+    } catch (const StartUpEnded &) {
     } catch (const std::exception &e) {
         if (Services.errors)
             Services.errors->show(QString::fromUtf8(e.what()));
@@ -354,7 +364,7 @@ bool TFormGhost::FormClose(QObject *)
     DisconnectCapture();
     closeDecompressor();
     WriteErrorLog(QStringLiteral("\r\n"));
-    shutDownDone_ = true;
+    lifeCycle.markShutDownDone();
     return true;
 }
 
@@ -415,16 +425,20 @@ void TFormGhost::fcShapeBtnExitClick(QObject *) { close(); }
 
 void TFormGhost::requestRealEnd()
 {
-    shutDownDone_ = false;
+    if (!lifeCycle.beginEnd())
+        return;
+    // The loop ends even when a shut-down step fails; the last-line save then keeps the settings.
+    const auto endTheLoop = qScopeGuard([this] {
+        if (endLoop)
+            endLoop();
+        else
+            QCoreApplication::exit(0);
+    });
     SessionEnding = true;
     close();
     // A window hidden in the tray may get no close event: run the shut-down all the same.
-    if (!shutDownDone_ && SessionEnding)
+    if (!lifeCycle.shutDownDone() && SessionEnding)
         FormClose(this);
-    if (endLoop)
-        endLoop();
-    else
-        QCoreApplication::exit(0);
 }
 
 void TFormGhost::commitSessionData()

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -356,4 +357,72 @@ TEST_F(FormFixture, SettingsFileOverTheCapSurvivesARunByteForByte)
     EXPECT_EQ(log.count(QStringLiteral("Settings file not read: ")), 1) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("Save settings failed")), 1) << log.toStdString();
 }
+} // namespace
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <csignal>
+
+#include "shell/signal_bridge.h"
+
+namespace {
+
+int exitLines(const QString &log)
+{
+    // The exit marker is a time stamp and two blanks on a line of their own, then an empty line.
+    return int(log.count(QRegularExpression(QStringLiteral("^\\S+ \\S+  \\r\\n\\r\\n"),
+                                            QRegularExpression::MultilineOption)));
+}
+
+// Catches: SIGTERM inside a message box of the start-up runs the shut-down, and the start-up
+// then carries on (the window back, timers and capture started after everything was stopped).
+TEST_F(FormFixture, RealEndInsideAStartUpWaitStopsTheStartUp)
+{
+    vq::shell::SignalBridge bridge;
+    ASSERT_TRUE(bridge.isInstalled());
+    QEventLoop box; // stands for the message box's own loop
+    QObject::connect(&bridge, &vq::shell::SignalBridge::endRequested, form.get(), [&] {
+        form->requestRealEnd();
+        box.quit();
+    });
+    QStringList steps;
+    form->startupProbe = [&](const char *step) {
+        steps << QString::fromLatin1(step);
+        if (steps.last() == QLatin1String("apply all")) {
+            std::raise(SIGTERM);
+            QTimer::singleShot(5000, &box, &QEventLoop::quit); // bound only
+            box.exec();
+        }
+    };
+    form->FormCreate(nullptr);
+    EXPECT_EQ(loopEnds, 1);
+    EXPECT_TRUE(form->lifeCycle.shutDownDone());
+    EXPECT_EQ(steps.last(), QStringLiteral("apply all")) << "no step may start after the shut-down";
+    EXPECT_FALSE(form->Initialized);
+    EXPECT_FALSE(module->Timer1->enabled());
+    EXPECT_TRUE(QFile::exists(iniPath()));
+    EXPECT_EQ(exitLines(iniText(folder.path() + QStringLiteral("/vq.log"))), 1);
+}
+
+// Catches: SIGHUP and SIGTERM together at logout running the shut-down twice.
+TEST_F(FormFixture, SecondRealEndDoesNotRunTheShutDownAgain)
+{
+    form->FormCreate(nullptr);
+    vq::shell::SignalBridge bridge;
+    int ends = 0;
+    QObject::connect(&bridge, &vq::shell::SignalBridge::endRequested, form.get(), [&] {
+        ++ends;
+        form->requestRealEnd();
+    });
+    std::raise(SIGHUP);
+    std::raise(SIGTERM);
+    for (int i = 0; i < 100 && ends < 2; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(ends, 2);
+    module->ActionExit->trigger();
+    EXPECT_EQ(loopEnds, 1);
+    EXPECT_EQ(exitLines(iniText(folder.path() + QStringLiteral("/vq.log"))), 1);
+}
+
 } // namespace
