@@ -2,7 +2,6 @@
 // answers.
 #include <QDir>
 #include <QHelpEvent>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -11,42 +10,23 @@
 #include "album/album_fixtures.h"
 #include "album/album_list_model.h"
 #include "album/album_list_view.h"
-#include "forms/TDataModule1.h"
-#include "forms/TFormGhost.h"
+#include "form_fixture.h"
 #include "forms/option_hints.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/file_chooser.h"
-#include "platform/desktop/tray_service.h"
-#include "platform/desktop/window_effects.h"
-#include "shell/app_paths.h"
 #include "shell/option_hint_rule.h"
 
 namespace {
 
-class HintsFixture : public ::testing::Test {
+class HintsFixture : public FormFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
-        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
-        DataModule1 = module.get();
-        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors, &effects, &files});
-        FormGhost = form.get();
-        form->endLoop = [] {};
+        FormFixture::SetUp();
         form->FormCreate(nullptr);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         if (form->fcStatusBar1->showsMessage())
             form->fcStatusBar1->clearText();
     }
-    void TearDown() override
-    {
-        form.reset();
-        module.reset();
-        vq::shell::AppPaths::setProgramFolderForTesting(QString());
-    }
-    TwwInspectorItem &item(const char *tag) { return *form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag)); }
     // Moves the mouse onto the row's caption, a few pixels apart each time so every move is real.
     void moveOver(vq::shell::OptionTreeView *view, TwwInspectorItem &row)
     {
@@ -61,13 +41,6 @@ protected:
     QString status() const { return form->fcStatusBar1->panel0Text(); }
     static QString hintOf(const char *tag) { return vq::forms::optionHint(QString::fromLatin1(tag)); }
 
-    QTemporaryDir folder;
-    vq::desktop::FakeDesktopServices desktop;
-    vq::desktop::FakeErrorReporter errors;
-    vq::desktop::FakeWindowEffects effects;
-    vq::desktop::FakeFileChooser files;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TFormGhost> form;
     int step = 0;
 };
 

@@ -6,45 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/TDataModule1.h"
-#include "forms/TFormGhost.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/file_chooser.h"
-#include "platform/desktop/tray_service.h"
-#include "platform/desktop/window_effects.h"
-#include "shell/app_paths.h"
+#include "form_fixture.h"
 #include "shell/preferences.h"
 
 namespace {
 
-class PreferencesFixture : public ::testing::Test {
+class PreferencesFixture : public FormFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
-        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
-        DataModule1 = module.get();
-        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors, &effects, &files});
-        FormGhost = form.get();
-        form->endLoop = [] {};
-    }
-    void TearDown() override
-    {
-        form.reset();
-        module.reset();
-        vq::shell::AppPaths::setProgramFolderForTesting(QString());
-    }
-    TwwInspectorItem &item(const char *tag) { return *form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag)); }
     void commit(const char *tag, const QString &text) { form->InspectorOptions->commitFromUser(item(tag), text); }
-
-    QTemporaryDir folder;
-    vq::desktop::FakeDesktopServices desktop;
-    vq::desktop::FakeErrorReporter errors;
-    vq::desktop::FakeWindowEffects effects;
-    vq::desktop::FakeFileChooser files;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TFormGhost> form;
 };
 
 TEST(PreferenceRules, TranslucencyAlphaAndPictureExtensions)

@@ -1,0 +1,43 @@
+#pragma once
+// The real main window on a temporary program folder, with fake desktop, error box, window
+// effects and file chooser.
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "forms/TDataModule1.h"
+#include "forms/TFormGhost.h"
+#include "platform/desktop/desktop_services.h"
+#include "platform/desktop/file_chooser.h"
+#include "platform/desktop/tray_service.h"
+#include "platform/desktop/window_effects.h"
+#include "shell/app_paths.h"
+
+class FormFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
+        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
+        DataModule1 = module.get();
+        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors, &effects, &files});
+        FormGhost = form.get();
+        form->endLoop = [] {};
+    }
+    void TearDown() override
+    {
+        form.reset();
+        module.reset();
+        vq::shell::AppPaths::setProgramFolderForTesting(QString());
+    }
+    TwwInspectorItem &item(const char *tag) { return *form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag)); }
+
+    QTemporaryDir folder;
+    vq::desktop::FakeDesktopServices desktop;
+    vq::desktop::FakeErrorReporter errors;
+    vq::desktop::FakeWindowEffects effects;
+    vq::desktop::FakeFileChooser files;
+    std::unique_ptr<TDataModule1> module;
+    std::unique_ptr<TFormGhost> form;
+};
