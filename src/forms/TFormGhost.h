@@ -113,7 +113,7 @@ public:
     /// first one acts.
     void requestRealEnd();
     /// The program's end has run (FormClose): its stop flags must stay set.
-    bool shutDown() const { return shutDownDone_; }
+    bool shutDown() const { return lifeCycle.shutDownDone(); }
     /// The session manager asks for the settings to be saved; the program goes on.
     void commitSessionData();
     /// Called before each start-up step with its name; tests record the order or throw.
