@@ -1,0 +1,116 @@
+// Replays a checked-in corpus through one fuzz entry, each file as it is and under a fixed, bounded
+// set of mutations, so CI meets what long fuzzing runs found without running a fuzzer. Any fault
+// (a sanitizer report, an abort of the entry's own checks) stops the run.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) __attribute__((weak));
+
+namespace {
+
+struct Rng {
+    std::uint64_t s = 0x9E3779B97F4A7C15ull;
+    std::uint32_t next()
+    {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return static_cast<std::uint32_t>(s >> 16);
+    }
+};
+
+const std::uint32_t kInteresting[] = {0, 1, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0xFFFF, 0x10000,
+                                      0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+
+std::vector<std::uint8_t> mutate(std::vector<std::uint8_t> f, Rng &rng)
+{
+    const int edits = 1 + static_cast<int>(rng.next() % 4);
+    for (int i = 0; i < edits; ++i) {
+        if (f.empty()) {
+            f.push_back(static_cast<std::uint8_t>(rng.next()));
+            continue;
+        }
+        const std::size_t at = rng.next() % f.size();
+        switch (rng.next() % 6) {
+        case 0: f[at] ^= static_cast<std::uint8_t>(1u << (rng.next() % 8)); break;
+        case 1: f[at] = static_cast<std::uint8_t>(rng.next()); break;
+        case 2: { // an edge value over four bytes, little-endian
+            const std::uint32_t v = kInteresting[rng.next() % std::size(kInteresting)];
+            for (int b = 0; b < 4 && at + b < f.size(); ++b)
+                f[at + b] = static_cast<std::uint8_t>(v >> (8 * b));
+            break;
+        }
+        case 3: f.resize(rng.next() % (f.size() + 1)); break;
+        case 4: f.insert(f.begin() + static_cast<std::ptrdiff_t>(at), rng.next() % 16,
+                         static_cast<std::uint8_t>(rng.next()));
+            break;
+        default: { // a run copied from elsewhere in the input
+            const std::size_t from = rng.next() % f.size();
+            const std::size_t n = std::min<std::size_t>(rng.next() % 32, f.size() - from);
+            std::vector<std::uint8_t> run(f.begin() + static_cast<std::ptrdiff_t>(from),
+                                          f.begin() + static_cast<std::ptrdiff_t>(from + n));
+            f.insert(f.begin() + static_cast<std::ptrdiff_t>(at), run.begin(), run.end());
+            break;
+        }
+        }
+    }
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
+    const char *count = std::getenv("VQ_FUZZ_MUTATIONS");
+    const int mutations = count ? std::atoi(count) : 200;
+    std::vector<std::vector<std::uint8_t>> inputs;
+    for (int i = 1; i < argc; ++i) {
+        std::error_code ec;
+        for (const auto &entry : std::filesystem::directory_iterator(argv[i], ec)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    if (inputs.empty()) {
+        std::fprintf(stderr, "no corpus files found\n");
+        return 1;
+    }
+    Rng rng;
+    std::size_t runs = 0;
+    // The slowest input is named, so a near-hang shows before it becomes one.
+    std::chrono::steady_clock::duration slowest{};
+    std::vector<std::uint8_t> slowestInput;
+    auto run = [&](const std::vector<std::uint8_t> &input) {
+        const auto start = std::chrono::steady_clock::now();
+        LLVMFuzzerTestOneInput(input.data(), input.size());
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (took > slowest) {
+            slowest = took;
+            slowestInput = input;
+        }
+        ++runs;
+    };
+    for (const auto &seed : inputs) {
+        run(seed);
+        for (int m = 0; m < mutations; ++m)
+            run(mutate(seed, rng));
+    }
+    std::printf("%zu inputs replayed from %zu corpus files; slowest %lld ms\n", runs, inputs.size(),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()));
+    if (const char *dump = std::getenv("VQ_FUZZ_DUMP_SLOWEST"))
+        std::ofstream(dump, std::ios::binary)
+            .write(reinterpret_cast<const char *>(slowestInput.data()),
+                   static_cast<std::streamsize>(slowestInput.size()));
+    return 0;
+}
