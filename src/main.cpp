@@ -41,8 +41,8 @@ private:
 int main(int argc, char *argv[])
 {
     vq::shell::Application app(argc, argv);
-    // The title starts with a blank, as users have always seen it.
-    app.setApplicationDisplayName(QStringLiteral(" Varnolt Webcam"));
+    // No display name: on X11 it would be appended to every window title, and the title is the
+    // form's caption alone. Message boxes carry their own caption.
     app.setApplicationName(QStringLiteral("varnolt-webcam"));
     app.setQuitOnLastWindowClosed(false);
     try {

@@ -110,7 +110,7 @@ void TFormGhost::buildTitle(QWidget *central)
     for (const TitleButton &b : buttons) {
         b.button = new TagButton(QString::fromLatin1(b.name), fcPanelTitle, QString::fromLatin1(b.caption));
         b.button->setHint(QString::fromLatin1(b.hint));
-        b.button->setGeometry(20 + id * (80 + 25), 14, 80, 46);
+        b.button->setGeometry(vq::shell::kTitleGroupLeft + id * (80 + 25), 14, 80, 46);
         b.button->setAutoRaise(false);
         fcButtonGroupTitle->addButton(b.button, id++);
     }
@@ -162,8 +162,8 @@ void TFormGhost::buildWebCamPage()
     connect(fcOutlookBar1, &QToolBox::currentChanged, this, [this] { fcOutlookBar1Change(nullptr); });
     fcImageBtnExpand = new TagButton(QStringLiteral("fcImageBtnExpand"), fcPanelInspector);
     fcImageBtnExpand->setCheckable(false);
-    fcImageBtnExpand->setArrowType(Qt::DownArrow);
-    fcImageBtnExpand->Tag = 1;
+    fcImageBtnExpand->Tag = 1; // expanded: the image that collapses
+    fcImageBtnExpand->setArrowType(Qt::UpArrow);
     fcImageBtnExpand->setHint(QStringLiteral("Collapse Options F9"));
     connect(fcImageBtnExpand, &QToolButton::clicked, this, [this] { fcImageBtnExpandClick(nullptr); });
     connect(fcPanelInspector, &Panel::resized, this, [this] {
@@ -173,7 +173,7 @@ void TFormGhost::buildWebCamPage()
 
     Splitter1 = new PanelSplitter(QStringLiteral("Splitter1"), TabSheetWebCam, fcPanelInspector);
     connect(Splitter1, &PanelSplitter::moved, this, [this] { Splitter1Moved(nullptr); });
-    fcImageBtnHide = new TagButton(QStringLiteral("fcImageBtnHide"), TabSheetWebCam);
+    fcImageBtnHide = new vq::forms::HideButton(QStringLiteral("fcImageBtnHide"), TabSheetWebCam);
     fcImageBtnHide->setHint(QStringLiteral("Hide Options F8"));
     fcImageBtnHide->resize(6, 77);
     fcImageBtnHide->setCursor(Qt::PointingHandCursor);
@@ -245,8 +245,8 @@ void TFormGhost::buildImagePage()
     connect(fcOutlookBarImage, &QToolBox::currentChanged, this, [this] { fcOutlookBarImageChange(nullptr); });
     fcImageBtnImageExpand = new TagButton(QStringLiteral("fcImageBtnImageExpand"), fcPanelImage);
     fcImageBtnImageExpand->setCheckable(false);
-    fcImageBtnImageExpand->setArrowType(Qt::DownArrow);
     fcImageBtnImageExpand->Tag = 1;
+    fcImageBtnImageExpand->setArrowType(Qt::UpArrow);
     fcImageBtnImageExpand->setHint(QStringLiteral("Expand Image Options"));
     connect(fcImageBtnImageExpand, &QToolButton::clicked, this, [this] { fcImageBtnImageExpandClick(nullptr); });
     connect(fcPanelImage, &Panel::resized, this, [this] {
@@ -255,9 +255,10 @@ void TFormGhost::buildImagePage()
     });
     Splitter3 = new PanelSplitter(QStringLiteral("Splitter3"), TabSheetImage, fcPanelImage);
     connect(Splitter3, &PanelSplitter::moved, this, [this] { Splitter3Moved(nullptr); });
-    fcImageBtnImageHide = new TagButton(QStringLiteral("fcImageBtnImageHide"), TabSheetImage);
+    fcImageBtnImageHide = new vq::forms::HideButton(QStringLiteral("fcImageBtnImageHide"), TabSheetImage);
     fcImageBtnImageHide->setHint(QStringLiteral("Hide Image Options F8"));
     fcImageBtnImageHide->resize(6, 77);
+    fcImageBtnImageHide->setCursor(Qt::PointingHandCursor);
     connect(fcImageBtnImageHide, &QToolButton::clicked, this, [this] { fcImageBtnImageHideClick(nullptr); });
     fcPanelAlbumImage = new Panel(QStringLiteral("fcPanelAlbumImage"), TabSheetImage, kTableColour);
     connect(TabSheetImage, &Panel::resized, this, [this] { FormResize(nullptr); });

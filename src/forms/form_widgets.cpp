@@ -1,6 +1,9 @@
 #include "forms/form_widgets.h"
 
+#include <QEvent>
 #include <QMouseEvent>
+
+#include <algorithm>
 #include <QPainter>
 
 namespace vq::forms {
@@ -75,6 +78,28 @@ TagButton::TagButton(const QString &name, QWidget *parent, const QString &captio
     setText(caption);
     setCheckable(true);
     setAutoRaise(true);
+}
+
+bool TagButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QToolButton::event(event);
+}
+
+void HideButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(windowsColour(isDown() || Down() ? 0xE07850 : 0xF59676));
+    p.drawRoundedRect(QRectF(rect()), 2, 2);
+    // A small triangle in the middle: left = hide the panel, right = bring it back.
+    const qreal cx = width() / 2.0, cy = height() / 2.0, w = std::max(1.5, width() / 2.0 - 0.5), h = w * 1.6;
+    const qreal tip = Down() ? cx + w / 2 : cx - w / 2, base = Down() ? cx - w / 2 : cx + w / 2;
+    const QPointF arrow[] = {{tip, cy}, {base, cy - h}, {base, cy + h}};
+    p.setBrush(windowsColour(0xFCE9D0));
+    p.drawPolygon(arrow, 3);
 }
 
 TagAction::TagAction(const QString &name, const QString &caption, QObject *parent)

@@ -53,7 +53,8 @@ private:
     int pressWidth_ = 0;
 };
 
-/// A button with the class library's Tag and Down state.
+/// A button with the class library's Tag and Down state. Its hint goes to the status bar; it
+/// pops up no tooltip.
 class TagButton : public QToolButton {
     Q_OBJECT
 public:
@@ -61,8 +62,21 @@ public:
     int Tag = 0;
     bool Down() const { return isChecked(); }
     void setDown(bool down) { setChecked(down); }
-    void setHint(const QString &hint) { setStatusTip(hint); setToolTip(hint); }
+    void setHint(const QString &hint) { setStatusTip(hint); }
     QString hint() const { return statusTip(); }
+
+protected:
+    bool event(QEvent *event) override;
+};
+
+/// The F8 button on a splitter: a bar with an arrow towards the panel while it is shown and away
+/// from it while it is hidden (down), drawn whether or not the mouse is over it.
+class HideButton : public TagButton {
+public:
+    using TagButton::TagButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 /// An action with the class library's Tag.

@@ -21,6 +21,12 @@ struct Box {
     int height = 0;
 };
 
+/// The title's page button group: left 20, 291 wide. The minimise button is shown only while its
+/// left edge lies strictly right of the group, so a narrow window never covers the page buttons.
+inline constexpr int kTitleGroupLeft = 20;
+inline constexpr int kTitleGroupWidth = 291;
+constexpr bool exitButtonShown(int exitLeft) { return exitLeft > kTitleGroupLeft + kTitleGroupWidth; }
+
 struct ArrangeInput {
     // WebCam page
     int videoWidth = 0;

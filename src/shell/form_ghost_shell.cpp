@@ -480,8 +480,7 @@ void TFormGhost::FormResize(QObject *)
     layoutPages();
     Splitter1Moved(nullptr);
     Splitter3Moved(nullptr);
-    const QWidget *lastTitle = fcButtonGroupTitlefcShapeBtnImage;
-    fcShapeBtnExit->setVisible(fcShapeBtnExit->x() > lastTitle->x() + lastTitle->width());
+    fcShapeBtnExit->setVisible(vq::shell::exitButtonShown(fcShapeBtnExit->x()));
 }
 
 void TFormGhost::Splitter1Moved(QObject *)
