@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -12,30 +11,21 @@
 #include "album/album_list_model.h"
 #include "album/album_list_view.h"
 #include "album/album_texts.h"
-#include "forms/TDataModule1.h"
-#include "forms/TFormGhost.h"
+#include "forms/form_fixture.h"
 #include "forms/option_keys.h"
 #include "imaging/imager_widget.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/tray_service.h"
-#include "shell/app_paths.h"
 
 using namespace vq::album::test;
 
 namespace {
 
-class KeysForm : public ::testing::Test {
+class KeysForm : public FormFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
-        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
-        DataModule1 = module.get();
-        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
-        FormGhost = form.get();
+        FormFixture::SetUp();
         form->AlbumConfirm = confirm;
-        form->AlbumFileOps = files;
+        form->AlbumFileOps = fileOps;
         form->VideoWidth = 320;
         form->VideoHeight = 240;
         form->resize(900, 700);
@@ -43,18 +33,6 @@ protected:
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         form->InspectorOptionsView->setFocus();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        module.reset();
-        vq::shell::AppPaths::setProgramFolderForTesting(QString());
-    }
-    TwwInspectorItem &item(const char *tag) const
-    {
-        TwwInspectorItem *i = form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag));
-        EXPECT_NE(i, nullptr) << tag;
-        return *i;
     }
     // A key as users press it, on whatever has the focus now.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -64,13 +42,8 @@ protected:
     }
     QWidget *page() const { return form->PageControl1->currentWidget(); }
 
-    QTemporaryDir folder;
-    vq::desktop::FakeDesktopServices desktop;
-    vq::desktop::FakeErrorReporter errors;
     std::shared_ptr<FakeConfirm> confirm = std::make_shared<FakeConfirm>();
-    std::shared_ptr<FakeFileOps> files = std::make_shared<FakeFileOps>();
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TFormGhost> form;
+    std::shared_ptr<FakeFileOps> fileOps = std::make_shared<FakeFileOps>();
 };
 
 TEST_F(KeysForm, F8HidesAndRestoresAndF9CollapsesAndExpands)

@@ -2,46 +2,27 @@
 // and a click runs the same handler as its key.
 #include <QHelpEvent>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
 
-#include "forms/TDataModule1.h"
-#include "forms/TFormGhost.h"
+#include "forms/form_fixture.h"
+
 #include "forms/tool_bars.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/tray_service.h"
-#include "shell/app_paths.h"
 
 namespace {
 
-class ToolBarsForm : public ::testing::Test {
+class ToolBarsForm : public FormFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
-        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
-        DataModule1 = module.get();
-        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
-        FormGhost = form.get();
+        FormFixture::SetUp();
         form->VideoWidth = 320;
         form->VideoHeight = 240;
         form->resize(900, 700);
         form->show();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        module.reset();
-        vq::shell::AppPaths::setProgramFolderForTesting(QString());
-    }
-    TwwInspectorItem &item(const char *tag) const
-    {
-        return *form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag));
     }
     // The bar that shows an action, directly or in one of its drop-downs.
     QToolBar *barOf(const QAction *action) const
@@ -61,12 +42,6 @@ protected:
         ASSERT_NE(button, nullptr) << action->objectName().toStdString();
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
     }
-
-    QTemporaryDir folder;
-    vq::desktop::FakeDesktopServices desktop;
-    vq::desktop::FakeErrorReporter errors;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TFormGhost> form;
 };
 
 TEST_F(ToolBarsForm, EveryCommandSitsOnItsBarWithItsHintAndIcon)

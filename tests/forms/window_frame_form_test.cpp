@@ -1,38 +1,23 @@
 // The window's frame as a new user first sees it: title, minimise button, hide and expand
 // buttons, and hints that go to the status bar instead of popping up.
 #include <QHelpEvent>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
 
-#include "forms/TDataModule1.h"
-#include "forms/TFormGhost.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/tray_service.h"
-#include "shell/app_paths.h"
+#include "forms/form_fixture.h"
+
 
 namespace {
 
-class WindowFrame : public ::testing::Test {
+class WindowFrame : public FormFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
-        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
-        DataModule1 = module.get();
-        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
-        FormGhost = form.get();
+        FormFixture::SetUp();
         form->resize(690, 499);
         form->show();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        module.reset();
-        vq::shell::AppPaths::setProgramFolderForTesting(QString());
     }
     // The colours a widget paints when nothing hovers over it.
     static QImage drawn(QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -44,12 +29,6 @@ protected:
                 n += image.pixel(x, y) == colour;
         return n;
     }
-
-    QTemporaryDir folder;
-    vq::desktop::FakeDesktopServices desktop;
-    vq::desktop::FakeErrorReporter errors;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TFormGhost> form;
 };
 
 TEST_F(WindowFrame, TitleIsTheCaptionAlone)
