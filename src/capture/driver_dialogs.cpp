@@ -114,6 +114,20 @@ void addButtons(QDialog *dialog, QVBoxLayout *column)
     column->addWidget(buttons);
 }
 
+// A menu control as a list of its named values.
+QComboBox *menuBox(QWidget *parent, const Control &control, std::function<void(int)> apply)
+{
+    auto *combo = new QComboBox(parent);
+    for (const auto &[value, name] : control.menu) {
+        combo->addItem(QString::fromStdString(name), value);
+        if (value == control.value)
+            combo->setCurrentIndex(combo->count() - 1);
+    }
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                     [combo, apply = std::move(apply)](int index) { apply(combo->itemData(index).toInt()); });
+    return combo;
+}
+
 class QtDialogRunner final : public DialogRunner {
 public:
     explicit QtDialogRunner(QWidget *parent) : parent_(parent) {}
@@ -145,6 +159,10 @@ public:
             form->addRow(new QLabel(QStringLiteral("This device has no adjustable controls."), dialog.get()));
         for (std::size_t i = 0; i < controls.size(); ++i) {
             const Control &c = controls[i];
+            if (!c.menu.empty()) {
+                form->addRow(QString::fromStdString(c.name), menuBox(dialog.get(), c, [apply, i](int v) { apply(i, v); }));
+                continue;
+            }
             auto *slider = new QSlider(Qt::Horizontal, dialog.get());
             slider->setRange(std::min(c.minimum, c.maximum), std::max(c.minimum, c.maximum));
             slider->setSingleStep(std::max(1, c.step));

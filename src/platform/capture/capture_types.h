@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vq::capture {
 
@@ -32,6 +34,7 @@ std::string fourccText(std::uint32_t code);
 inline constexpr int kErrorDeviceLost = 1001;
 inline constexpr int kErrorFramesDropped = 1002;
 inline constexpr int kErrorCaptureFile = 1003;
+inline constexpr int kErrorFormatRefused = 1004;
 /// Status id: a sequence asked for audio, which the layer does not record.
 inline constexpr int kStatusVideoOnly = 2001;
 
@@ -106,6 +109,9 @@ struct Control {
     int step = 1;
     int defaultValue = 0;
     int value = 0;
+    /// The named values of a menu control (value, name); empty for a plain number.
+    std::vector<std::pair<int, std::string>> menu;
+    bool operator==(const Control &) const = default;
 };
 
 /// One choice of the format dialog.

@@ -158,15 +158,34 @@ bool CaptureWindow::dlgVideoFormat()
     Format current;
     device_->getFormat(current);
     FormatChoice chosen;
-    if (system_.dialogHost_->videoFormat(choices, current, chosen)) {
-        for (const FormatChoice &choice : choices) {
-            if (choice == chosen) {
-                device_->applyFormatChoice(chosen);
-                break;
-            }
-        }
+    if (system_.dialogHost_->videoFormat(choices, current, chosen) && !applyFormatChoice(chosen)) {
+        char size[48];
+        std::snprintf(size, sizeof size, " %d x %d", chosen.width, chosen.height);
+        raiseError(kErrorFormatRefused, "The camera refused the video format " + fourccText(chosen.fourcc) + size);
     }
     return true;
+}
+
+bool CaptureWindow::applyFormatChoice(const FormatChoice &choice)
+{
+    if (!device_)
+        return false;
+    const std::vector<FormatChoice> listed = device_->formatChoices();
+    if (std::find(listed.begin(), listed.end(), choice) == listed.end())
+        return false;
+    if (!device_->streaming())
+        return device_->applyFormatChoice(choice);
+    if (recorder_)
+        return false; // a recording keeps the format it started with
+    pausing_ = true;
+    device_->stopStream();
+    const bool applied = device_->applyFormatChoice(choice);
+    // The sequence goes on in the new format; its frame slots count from the first new frame.
+    firstFrame_ = true;
+    lastSlot_ = -1;
+    const bool resumed = device_->startStream(this);
+    pausing_ = false;
+    return applied && resumed;
 }
 
 bool CaptureWindow::dlgVideoSource()
@@ -343,6 +362,8 @@ bool CaptureWindow::onStreamFrame(const FrameHeader &frame)
 
 void CaptureWindow::onStreamEnd()
 {
+    if (pausing_)
+        return; // the sequence resumes at once
     if (recorder_) {
         const bool finished = recorder_->finish();
         if (!finished && !fileFailed_)

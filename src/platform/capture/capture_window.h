@@ -149,6 +149,9 @@ public:
 
 private:
     bool startSequence(bool toFile);
+    /// Applies a format choice; a running sequence without a file is paused around it, as a
+    /// camera takes no new format while it streams.
+    bool applyFormatChoice(const FormatChoice &choice);
     bool endSequence();
     bool onStreamFrame(const FrameHeader &frame) override;
     void onStreamEnd() override;
@@ -188,6 +191,7 @@ private:
     std::atomic<std::uint64_t> dropped_{0};
     bool fileFailed_ = false;
     std::atomic<bool> fileComplete_{false};
+    std::atomic<bool> pausing_{false};
 };
 
 /// Null-safe calls: a missing window answers false for every message.

@@ -365,6 +365,8 @@ public:
     bool applyFormatChoice(const FormatChoice &choice) override
     {
         const SyntheticConfig c = camera_->config();
+        if (streaming_) // like a real camera, which answers a new format with "busy" while streaming
+            return false;
         if (std::find(c.fourccs.begin(), c.fourccs.end(), choice.fourcc) == c.fourccs.end())
             return false;
         std::lock_guard lock(formatMutex_);

@@ -19,6 +19,9 @@ namespace {
 
 constexpr unsigned kBufferCount = 4;
 constexpr std::uint32_t kYuyvDemoteUs = 66667;  // below 15 frames a second MJPEG is preferred
+// Sizes a camera with a size range offers in the format dialog, besides the ends of its range.
+constexpr std::pair<int, int> kUsualSizes[] = {{160, 120}, {176, 144}, {320, 240}, {352, 288},
+                                               {640, 480}, {800, 600}, {1280, 720}, {1920, 1080}};
 
 int xioctl(V4l2Io &io, int fd, unsigned long request, void *arg)
 {
@@ -194,9 +197,13 @@ public:
         v4l2_query_ext_ctrl query{};
         query.id = V4L2_CTRL_FLAG_NEXT_CTRL;
         for (int guard = 0; guard < 256 && xioctl(*io_, fd_, VIDIOC_QUERY_EXT_CTRL, &query) == 0; ++guard) {
-            const bool usable = !(query.flags & V4L2_CTRL_FLAG_DISABLED) &&
-                                (query.type == V4L2_CTRL_TYPE_INTEGER || query.type == V4L2_CTRL_TYPE_BOOLEAN ||
-                                 query.type == V4L2_CTRL_TYPE_MENU);
+            // Inactive controls have no effect now (manual exposure under auto exposure) and
+            // read-only ones cannot be set: the dialog leaves both out.
+            constexpr std::uint32_t kNotSettable =
+                V4L2_CTRL_FLAG_DISABLED | V4L2_CTRL_FLAG_INACTIVE | V4L2_CTRL_FLAG_READ_ONLY;
+            const bool menu = query.type == V4L2_CTRL_TYPE_MENU || query.type == V4L2_CTRL_TYPE_INTEGER_MENU;
+            const bool usable = !(query.flags & kNotSettable) &&
+                                (query.type == V4L2_CTRL_TYPE_INTEGER || query.type == V4L2_CTRL_TYPE_BOOLEAN || menu);
             if (usable) {
                 Control c;
                 c.id = query.id;
@@ -207,11 +214,32 @@ public:
                 c.defaultValue = static_cast<int>(query.default_value);
                 v4l2_control value{query.id, 0};
                 c.value = xioctl(*io_, fd_, VIDIOC_G_CTRL, &value) == 0 ? value.value : c.defaultValue;
+                if (menu)
+                    c.menu = menuEntries(query);
                 list.push_back(std::move(c));
             }
             query.id |= V4L2_CTRL_FLAG_NEXT_CTRL;
         }
         return list;
+    }
+
+    // The named values of a menu control; values the driver skips are left out.
+    std::vector<std::pair<int, std::string>> menuEntries(const v4l2_query_ext_ctrl &query)
+    {
+        std::vector<std::pair<int, std::string>> entries;
+        const std::int64_t last = std::min<std::int64_t>(query.maximum, query.minimum + 63);
+        for (std::int64_t index = std::max<std::int64_t>(0, query.minimum); index <= last; ++index) {
+            v4l2_querymenu item{};
+            item.id = query.id;
+            item.index = static_cast<__u32>(index);
+            if (xioctl(*io_, fd_, VIDIOC_QUERYMENU, &item) != 0)
+                continue;
+            entries.emplace_back(static_cast<int>(index),
+                                 query.type == V4L2_CTRL_TYPE_INTEGER_MENU
+                                     ? std::to_string(item.value)
+                                     : fixedString(item.name, sizeof item.name));
+        }
+        return entries;
     }
 
     bool setControl(std::uint32_t id, int value) override
@@ -345,8 +373,9 @@ private:
         v4l2_fmtdesc desc{};
         desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         for (desc.index = 0; desc.index < 64 && xioctl(*io_, fd_, VIDIOC_ENUM_FMT, &desc) == 0; ++desc.index) {
-            if (!DecoderRegistry::decodable(layerFourcc(desc.pixelformat)))
-                continue;
+            const std::uint32_t code = layerFourcc(desc.pixelformat);
+            if (code != kFourccBgr24 && !DecoderRegistry::decodable(code))
+                continue;  // 24-bit frames are copied, the rest needs a decoder
             v4l2_frmsizeenum size{};
             size.pixel_format = desc.pixelformat;
             std::vector<std::pair<int, int>> sizes;
@@ -363,13 +392,24 @@ private:
                     v = lo + (v - lo + s / 2) / s * s;
                     return static_cast<int>(std::min<long long>(v, hi));
                 };
+                // A range offers its ends, the usual sizes inside it and the size asked for.
                 sizes.emplace_back(r.min_width, r.min_height);
+                for (const auto &[w, h] : kUsualSizes)
+                    if (w >= static_cast<int>(r.min_width) && w <= static_cast<int>(r.max_width) &&
+                        h >= static_cast<int>(r.min_height) && h <= static_cast<int>(r.max_height))
+                        sizes.emplace_back(fit(w, r.min_width, r.max_width, r.step_width),
+                                           fit(h, r.min_height, r.max_height, r.step_height));
                 sizes.emplace_back(r.max_width, r.max_height);
                 if (wantW > 0 && wantH > 0)
                     sizes.emplace_back(fit(wantW, r.min_width, r.max_width, r.step_width),
                                        fit(wantH, r.min_height, r.max_height, r.step_height));
                 break;
             }
+            std::vector<std::pair<int, int>> unique;
+            for (const auto &size : sizes)
+                if (std::find(unique.begin(), unique.end(), size) == unique.end())
+                    unique.push_back(size);
+            sizes = std::move(unique);
             for (const auto &[w, h] : sizes) {
                 if (w <= 0 || h <= 0)
                     continue;
@@ -401,6 +441,12 @@ private:
         const bool read = readFormat();
         readPeriod();
         const bool started = startBuffers();
+        if (!started) {
+            // Without its buffers the camera delivers nothing more: say so, never go quiet.
+            stopBuffers();
+            if (!lost_.exchange(true))
+                reportError(kErrorDeviceLost, "Video device lost: streaming could not be restarted");
+        }
         return set && read && started;
     }
 

@@ -353,6 +353,11 @@ FrameResult AviWriter::writeJpegFrame(std::span<const std::uint8_t> jpeg, std::i
         return pre;
     const int w = s.settings.width;
     const int h = s.settings.height;
+    // A frame cut off in transfer still has a valid header; players would show it grey.
+    if (!jpeg::endsWithEndOfImage(jpeg)) {
+        s.error = "JPEG frame cut off";
+        return FrameResult::Rejected;
+    }
     if (s.settings.codec == VideoCodec::MotionJpeg) {
         jpeg::HeaderInfo info;
         std::string why;

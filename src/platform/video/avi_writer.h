@@ -45,7 +45,8 @@ public:
     [[nodiscard]] bool open(const std::string &path, const AviWriterSettings &settings);
 
     /// A JPEG frame as the camera sent it. Motion JPEG: stored as it is, after a header check
-    /// (its size must match). Raw: decoded and stored as 24-bit rows.
+    /// (its size must match). Raw: decoded and stored as 24-bit rows. A frame without its
+    /// end-of-image marker (cut off in transfer) is rejected.
     FrameResult writeJpegFrame(std::span<const std::uint8_t> jpeg, std::int64_t timestampUs);
     /// A BGR frame of the file's size. Motion JPEG: encoded at the quality of the settings.
     FrameResult writeBgrFrame(const BgrView &frame, std::int64_t timestampUs);

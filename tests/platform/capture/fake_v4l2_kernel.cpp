@@ -222,7 +222,20 @@ int FakeV4l2Kernel::ioctl(int fd, unsigned long request, void *arg)
         return fail(EBADF);
     if (node->unplugged)
         return fail(ENODEV);
+    const bool releasing = request == VIDIOC_REQBUFS && static_cast<v4l2_requestbuffers *>(arg)->count == 0;
+    if (failingCount_ > 0 && request == failingRequest_ && !releasing) {
+        --failingCount_;
+        return fail(failingError_);
+    }
     return doIoctl(*node, request, arg);
+}
+
+void FakeV4l2Kernel::failIoctl(unsigned long request, int error, int count)
+{
+    std::lock_guard lock(mutex_);
+    failingRequest_ = request;
+    failingError_ = error;
+    failingCount_ = count;
 }
 
 void FakeV4l2Kernel::setFormat(Node &node, v4l2_pix_format &pix)
@@ -461,13 +474,29 @@ int FakeV4l2Kernel::doIoctl(Node &node, unsigned long request, void *arg)
             return fail(EINVAL);
         *q = {};
         q->id = found->id;
-        q->type = V4L2_CTRL_TYPE_INTEGER;
+        q->type = found->type;
+        q->flags = found->flags;
         std::snprintf(q->name, sizeof q->name, "%s", found->name.c_str());
         q->minimum = found->minimum;
         q->maximum = found->maximum;
         q->step = 1;
         q->default_value = found->defaultValue;
         return 0;
+    }
+    case VIDIOC_QUERYMENU: {
+        auto *item = static_cast<v4l2_querymenu *>(arg);
+        for (const FakeControl &c : node.camera.controls) {
+            if (c.id != item->id || c.type != V4L2_CTRL_TYPE_MENU)
+                continue;
+            const auto index = static_cast<int>(item->index);
+            if (index < c.minimum || index > c.maximum || static_cast<std::size_t>(index) >= c.menu.size() ||
+                c.menu[static_cast<std::size_t>(index)].empty())
+                return fail(EINVAL);
+            copyName(item->name, sizeof item->name, c.menu[static_cast<std::size_t>(index)]);
+            item->reserved = 0;
+            return 0;
+        }
+        return fail(EINVAL);
     }
     case VIDIOC_G_CTRL:
     case VIDIOC_S_CTRL: {

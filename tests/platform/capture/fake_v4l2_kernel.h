@@ -38,6 +38,10 @@ struct FakeControl {
     int maximum = 255;
     int defaultValue = 128;
     int value = 128;
+    std::uint32_t type = V4L2_CTRL_TYPE_INTEGER;
+    std::uint32_t flags = 0;
+    /// Menu controls: the name of each value; an empty name is a value the driver skips.
+    std::vector<std::string> menu;
 };
 
 struct FakeCamera {
@@ -71,6 +75,9 @@ public:
     /// The next `count` DQBUF calls fail with `error` (EINTR, EAGAIN...).
     void failDequeue(int error, int count = 1);
     void faultNextFrame(FakeFrameFault fault);
+    /// The next `count` calls of `request` with a non-zero buffer count (REQBUFS) or any
+    /// argument (others) fail with `error`.
+    void failIoctl(unsigned long request, int error, int count = 1);
     /// Frames start to arrive only once set (lets a test fill the queue on purpose).
     void setSensorRunning(bool running);
 
@@ -143,6 +150,9 @@ private:
     std::deque<FakeFrameFault> frameFaults_;
     bool sensorRunning_ = true;
     int busyRefusals_ = 0;
+    unsigned long failingRequest_ = 0;
+    int failingError_ = 0;
+    int failingCount_ = 0;
 };
 
 } // namespace vq::capture::testing

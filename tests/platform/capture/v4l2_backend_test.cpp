@@ -17,6 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FakeCamera;
+using testing::FakeControl;
 using testing::FakeV4l2Kernel;
 using testing::uvcCamera;
 
@@ -128,6 +129,8 @@ TEST_P(V4l2FormatChoice, NearestSizeInTheBestFormat)
             f.sizes = {{352, 288, {30}}, {640, 480, {30}}};
     } else if (std::string(c.name) == "Stepwise") {
         camera.formats = {{V4L2_PIX_FMT_YUYV, {{0, 0, {}}}, v4l2_frmsize_stepwise{160, 1280, 16, 120, 720, 8}}};
+    } else if (std::string(c.name) == "UncompressedWhenOffered") {
+        camera.formats.push_back({V4L2_PIX_FMT_BGR24, {{320, 240, {30}}}, {}});
     }
     kernel->addNode(0, camera);
     ASSERT_TRUE(connectFirst());
@@ -147,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FormatCase{"YuyvAt30", 640, 480, V4L2_PIX_FMT_YUYV, 640, 480},
                       FormatCase{"MjpegWhenYuyvIsSlow", 1280, 720, V4L2_PIX_FMT_MJPEG, 1280, 720},
                       FormatCase{"OnlyLargerSizes", 320, 240, V4L2_PIX_FMT_YUYV, 352, 288},
-                      FormatCase{"Stepwise", 330, 250, V4L2_PIX_FMT_YUYV, 336, 248}),
+                      FormatCase{"Stepwise", 330, 250, V4L2_PIX_FMT_YUYV, 336, 248},
+                      FormatCase{"UncompressedWhenOffered", 320, 240, V4L2_PIX_FMT_BGR24, 320, 240}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(V4l2Window, CameraWithoutADecodableFormatConnectsButKeepsItsFormat)
@@ -345,6 +349,173 @@ TEST_F(V4l2Window, DialogsListChoicesAndSetControls)
     EXPECT_TRUE(host->applied);
     EXPECT_TRUE(host->refused);
     EXPECT_EQ(kernel->controlValue(0, V4L2_CID_BRIGHTNESS), 200);
+}
+
+// A format dialog that streams while it is open, as the program does from 500 ms on.
+class StreamingFormatHost final : public DialogHost {
+public:
+    bool videoFormat(const std::vector<FormatChoice> &, const Format &, FormatChoice &chosen) override
+    {
+        if (!window->sequenceNoFile())
+            return false;
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        while (framesBefore() < 3 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+        streamedBeforeChoice = framesBefore();
+        chosen = wanted;
+        return true;
+    }
+    bool videoSource(const std::vector<Control> &, const std::function<bool(std::uint32_t, int)> &) override
+    {
+        return false;
+    }
+    bool videoDisplay() override { return false; }
+    bool videoCompression(CompressionSettings &) override { return false; }
+
+    int framesBefore()
+    {
+        std::lock_guard lock(m);
+        return static_cast<int>(sizes.size());
+    }
+
+    CaptureWindow *window = nullptr;
+    FormatChoice wanted;
+    int streamedBeforeChoice = 0;
+    std::mutex m;
+    std::vector<std::size_t> sizes;
+};
+
+// Catches: a choice made while the dialog's stream runs refused by the camera (it answers a new
+// format with EBUSY while streaming) and the refusal ignored, so the dialog had no effect.
+TEST_F(V4l2Window, FormatChosenWhileStreamingIsAppliedAndStreamingGoesOn)
+{
+    kernel->addNode(0, uvcCamera("Cam", "usb-1"));
+    ASSERT_TRUE(connectFirst());
+    auto host = std::make_shared<StreamingFormatHost>();
+    host->window = window.get();
+    system->setDialogHost(host);
+    std::vector<int> errors;
+    window->setErrorCallback([&](int id, const std::string &) { errors.push_back(id); });
+    window->setVideoStreamCallback([&](const FrameHeader &h) {
+        std::lock_guard lock(host->m);
+        host->sizes.push_back(h.bytesUsed);
+    });
+    host->wanted = {kFourccYuy2, 352, 288, 33333};
+    ASSERT_TRUE(window->dlgVideoFormat());
+    EXPECT_GE(host->streamedBeforeChoice, 3);
+    EXPECT_EQ(kernel->currentFormat(0).width, 352u);
+    EXPECT_EQ(kernel->currentFormat(0).height, 288u);
+    EXPECT_EQ(format().width, 352);
+    Status status;
+    ASSERT_TRUE(window->getStatus(status));
+    EXPECT_TRUE(status.capturingNow) << "the dialog's stream goes on in the new format";
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < end) {
+        {
+            std::lock_guard lock(host->m);
+            if (!host->sizes.empty() && host->sizes.back() == 352u * 288 * 2)
+                break;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(window->stop());
+    {
+        std::lock_guard lock(host->m);
+        ASSERT_FALSE(host->sizes.empty());
+        EXPECT_EQ(host->sizes.front(), 640u * 480 * 2);
+        EXPECT_EQ(host->sizes.back(), 352u * 288 * 2);
+    }
+    EXPECT_TRUE(errors.empty());
+
+    // A choice the camera does not list is refused, reported, and the stream still runs.
+    host->wanted = {kFourccYuy2, 999, 999, 33333};
+    ASSERT_TRUE(window->dlgVideoFormat());
+    EXPECT_EQ(errors, std::vector<int>{kErrorFormatRefused});
+    EXPECT_EQ(kernel->currentFormat(0).width, 352u);
+    ASSERT_TRUE(window->getStatus(status));
+    EXPECT_TRUE(status.capturingNow);
+    EXPECT_TRUE(window->stop());
+}
+
+std::vector<std::pair<int, int>> sizesOf(const std::vector<FormatChoice> &choices, std::uint32_t code)
+{
+    std::vector<std::pair<int, int>> sizes;
+    for (const FormatChoice &c : choices)
+        if (c.fourcc == code)
+            sizes.emplace_back(c.width, c.height);
+    return sizes;
+}
+
+// Catches: a camera with a size range offering only its smallest and largest size, and an
+// uncompressed camera format left out of the dialog.
+TEST_F(V4l2Window, FormatDialogOffersUncompressedAndTheUsualSizesOfARange)
+{
+    FakeCamera camera = uvcCamera("Cam", "usb-1");
+    camera.formats = {{V4L2_PIX_FMT_YUYV, {{0, 0, {}}}, v4l2_frmsize_stepwise{160, 1280, 16, 120, 720, 8}},
+                      {V4L2_PIX_FMT_BGR24, {{640, 480, {30}}}, {}}};
+    kernel->addNode(0, camera);
+    ASSERT_TRUE(connectFirst());
+    auto host = std::make_shared<ScriptedHost>();
+    system->setDialogHost(host);
+    host->wanted = {kFourccBgr24, 640, 480, 33333};
+    ASSERT_TRUE(window->dlgVideoFormat());
+    using Sizes = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(sizesOf(host->offered, kFourccYuy2),
+              (Sizes{{160, 120}, {176, 144}, {320, 240}, {352, 288}, {640, 480}, {800, 600}, {1280, 720}}));
+    EXPECT_EQ(sizesOf(host->offered, kFourccBgr24), (Sizes{{640, 480}}));
+    EXPECT_EQ(kernel->currentFormat(0).pixelformat, static_cast<std::uint32_t>(V4L2_PIX_FMT_BGR24));
+    std::size_t delivered = 0;
+    window->setFrameCallback([&](const FrameHeader &h) { delivered = h.bytesUsed; });
+    ASSERT_TRUE(window->grabFrameNoStop());
+    EXPECT_EQ(delivered, 640u * 480 * 3);
+    EXPECT_EQ(format().fourcc, kFourccBgr24);
+}
+
+// Catches: menu controls shown as bare numbers, and controls the camera ignores or refuses
+// (inactive, read-only) offered as if they worked.
+TEST_F(V4l2Window, SourceDialogNamesMenuValuesAndLeavesOutControlsThatCannotBeSet)
+{
+    FakeCamera camera = uvcCamera("Cam", "usb-1");
+    FakeControl powerLine{V4L2_CID_POWER_LINE_FREQUENCY, "Power Line Frequency", 0, 3, 1, 2};
+    powerLine.type = V4L2_CTRL_TYPE_MENU;
+    powerLine.menu = {"Disabled", "50 Hz", "60 Hz", ""};
+    FakeControl exposure{V4L2_CID_EXPOSURE_ABSOLUTE, "Exposure Time, Absolute", 3, 2047, 250, 250};
+    exposure.flags = V4L2_CTRL_FLAG_INACTIVE;
+    FakeControl status{V4L2_CID_AUTO_FOCUS_STATUS, "Auto Focus, Status", 0, 7, 0, 0};
+    status.flags = V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_VOLATILE;
+    camera.controls.insert(camera.controls.end(), {powerLine, exposure, status});
+    kernel->addNode(0, camera);
+    ASSERT_TRUE(connectFirst());
+    auto host = std::make_shared<ScriptedHost>();
+    system->setDialogHost(host);
+    ASSERT_TRUE(window->dlgVideoSource());
+    std::vector<std::string> names;
+    for (const Control &c : host->shown)
+        names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Brightness", "Contrast", "Power Line Frequency"}));
+    ASSERT_EQ(host->shown.size(), 3u);
+    using Menu = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(host->shown[2].menu, (Menu{{0, "Disabled"}, {1, "50 Hz"}, {2, "60 Hz"}})) << "the skipped value is left out";
+    EXPECT_EQ(host->shown[2].value, 2);
+    EXPECT_TRUE(host->shown[0].menu.empty());
+}
+
+// Catches: a camera that cannot take its buffers back after a format change going silent for
+// good, while the program still believes in it.
+TEST_F(V4l2Window, FailedBufferRestartIsReported)
+{
+    kernel->addNode(0, uvcCamera("Cam", "usb-1"));
+    ASSERT_TRUE(connectFirst());
+    std::vector<int> errors;
+    window->setErrorCallback([&](int id, const std::string &) { errors.push_back(id); });
+    kernel->failIoctl(VIDIOC_REQBUFS, ENOMEM);
+    EXPECT_FALSE(window->setVideoFormat(320, 240));
+    EXPECT_EQ(errors, std::vector<int>{kErrorDeviceLost});
+    window->setFrameCallback([](const FrameHeader &) {});
+    EXPECT_FALSE(window->grabFrameNoStop());
+    EXPECT_EQ(kernel->mappedBuffers(), 0);
+    EXPECT_TRUE(window->driverDisconnect());
+    EXPECT_EQ(kernel->openDescriptors(), 0);
 }
 
 TEST(V4l2RealCamera, ListsConnectsAndGrabs)

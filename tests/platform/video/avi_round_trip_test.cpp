@@ -287,6 +287,9 @@ TEST_F(AviTiming, BadFramesAreRejectedAndTheFileStaysGood)
     const std::vector<std::uint8_t> notJpeg(500, 0x42);
     EXPECT_EQ(writer.writeJpegFrame(notJpeg, 0), FrameResult::Rejected);
     EXPECT_EQ(writer.writeJpegFrame(jpegOf(bigger, kW + 2, kH), 0), FrameResult::Rejected);
+    const std::vector<std::uint8_t> whole = jpegOf(good, kW, kH);
+    EXPECT_EQ(writer.writeJpegFrame(std::span(whole).first(whole.size() * 2 / 3), 0), FrameResult::Rejected)
+        << "a frame cut off in transfer";
     EXPECT_EQ(writer.writeBgrFrame(viewOf(bigger, kW + 2, kH), 0), FrameResult::Rejected);
     EXPECT_EQ(writer.writeBgrFrame(BgrView{nullptr, kW, kH, kW * 3}, 0), FrameResult::Rejected);
     EXPECT_EQ(writer.writeBgrFrame(BgrView{good.data(), kW, kH, 5}, 0), FrameResult::Rejected);
