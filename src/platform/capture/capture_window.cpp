@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace vq::capture {
@@ -50,6 +51,21 @@ void ManualClock::sleepUntilUs(std::int64_t timeUs, const std::atomic<bool> &)
 
 // ---- CaptureSystem ----
 
+SyntheticConfig testCameraConfig(const std::string &setting)
+{
+    std::error_code ec;
+    const bool named = std::filesystem::exists(setting, ec) || setting.find('/') != std::string::npos ||
+                       setting.find('.') != std::string::npos;
+    if (!named)
+        return {};
+    std::string error;
+    if (auto footage = FootageSource::open(setting, &error))
+        return footageCameraConfig(std::move(footage));
+    std::fprintf(stderr, "VQ_SYNTHETIC_CAMERA: cannot play \"%s\" (%s); the test pattern plays instead\n",
+                 setting.c_str(), error.c_str());
+    return {};
+}
+
 std::unique_ptr<CaptureSystem> CaptureSystem::createDefault()
 {
     auto system = std::make_unique<CaptureSystem>();
@@ -57,7 +73,7 @@ std::unique_ptr<CaptureSystem> CaptureSystem::createDefault()
     const char *synthetic = std::getenv("VQ_SYNTHETIC_CAMERA");
     if (synthetic && *synthetic) {
         auto backend = std::make_shared<SyntheticBackend>(system->clock_);
-        backend->addCamera(std::make_shared<SyntheticCamera>(SyntheticConfig{}));
+        backend->addCamera(std::make_shared<SyntheticCamera>(testCameraConfig(synthetic)));
         system->addBackend(backend);
     }
     return system;

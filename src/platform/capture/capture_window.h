@@ -49,6 +49,11 @@ public:
 using RecorderFactory = std::function<std::unique_ptr<SequenceRecorder>()>;
 
 class CaptureWindow;
+struct SyntheticConfig;
+
+/// The test camera for the value of VQ_SYNTHETIC_CAMERA: a video file it names plays in a loop;
+/// any other value, or a file that cannot be played (reported on stderr), gives the test pattern.
+SyntheticConfig testCameraConfig(const std::string &setting);
 
 /// The installed drivers and the factory of capture windows. Main thread.
 class CaptureSystem {

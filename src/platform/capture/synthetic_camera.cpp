@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace vq::capture {
@@ -105,12 +106,43 @@ void bgrToYuv(const std::uint8_t *px, int &y, int &u, int &v)
     v = ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
 }
 
+// Footage frame n at w x h: as it is at its own size, else picked nearest.
+std::vector<std::uint8_t> footageBgr(FootageSource &footage, int w, int h, std::uint64_t n)
+{
+    std::vector<std::uint8_t> frame = footage.frame(n);
+    const int fw = footage.width(), fh = footage.height();
+    if ((fw == w && fh == h) || frame.empty())
+        return frame;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t *row = &frame[static_cast<std::size_t>(y) * fh / h * fw * 3];
+        for (int x = 0; x < w; ++x)
+            std::memcpy(&out[(static_cast<std::size_t>(y) * w + x) * 3], row + static_cast<std::size_t>(x) * fw / w * 3, 3);
+    }
+    return out;
+}
+
 } // namespace
+
+SyntheticConfig footageCameraConfig(std::shared_ptr<FootageSource> footage)
+{
+    SyntheticConfig config;
+    config.name = "Test Footage Camera";
+    const SyntheticSize size{footage->width(), footage->height()};
+    config.sizes = {size};
+    config.initialSize = size;
+    config.stickySize = size;
+    config.usPerFrame = footage->usPerFrame();
+    config.footage = std::move(footage);
+    return config;
+}
 
 std::vector<std::uint8_t> renderSyntheticBgr(const SyntheticConfig &c, int w, int h, std::uint64_t n)
 {
     if (w <= 0 || h <= 0)
         return {};
+    if (c.footage)
+        return footageBgr(*c.footage, w, h, n);
     switch (c.motion) {
     case SyntheticMotion::Identical:
         return renderFrame(c, w, h, 0, true);

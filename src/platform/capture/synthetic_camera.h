@@ -3,6 +3,7 @@
 // the seed) in every format the layer decodes, with faults that tests switch on. The program
 // lists it only when VQ_SYNTHETIC_CAMERA is set.
 #include "platform/capture/capture_device.h"
+#include "platform/capture/footage_source.h"
 
 #include <atomic>
 #include <memory>
@@ -55,7 +56,12 @@ struct SyntheticConfig {
     int jpegQuality = 90;
     /// Extra bytes per row of the packed YUV formats.
     int rowPadding = 0;
+    /// Frames from a video file instead of the pattern (the motion modes then do nothing).
+    std::shared_ptr<FootageSource> footage;
 };
+
+/// The test camera that plays `footage`: its size only, at the file's frame rate.
+SyntheticConfig footageCameraConfig(std::shared_ptr<FootageSource> footage);
 
 /// Renders frame `n` as top-down B, G, R rows of width * 3 bytes.
 std::vector<std::uint8_t> renderSyntheticBgr(const SyntheticConfig &config, int width, int height,

@@ -191,12 +191,19 @@ std::unique_ptr<AviReader> AviReader::open(const std::string &path, std::string 
     State &s = *state;
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", "avi", 0);
-    av_dict_set(&options, "codec_whitelist", "mjpeg,rawvideo,pcm_s16le,pcm_u8", 0);
-    int ret = avformat_open_input(&s.ctx, url.c_str(), av_find_input_format("avi"), &options);
+    if (!limits.anyFormat) {
+        av_dict_set(&options, "format_whitelist", "avi", 0);
+        av_dict_set(&options, "codec_whitelist", "mjpeg,rawvideo,pcm_s16le,pcm_u8", 0);
+    }
+    int ret = avformat_open_input(&s.ctx, url.c_str(), limits.anyFormat ? nullptr : av_find_input_format("avi"),
+                                  &options);
     av_dict_free(&options);
     if (ret < 0) {
-        setError(error, "Not an AVI file: " + detail::avErrorText(ret));
+        setError(error, (limits.anyFormat ? "Not a video file: " : "Not an AVI file: ") + detail::avErrorText(ret));
+        return nullptr;
+    }
+    if (limits.anyFormat && avformat_find_stream_info(s.ctx, nullptr) < 0) {
+        setError(error, "Not a video file");
         return nullptr;
     }
     for (unsigned i = 0; i < s.ctx->nb_streams; ++i) {
@@ -222,6 +229,8 @@ std::unique_ptr<AviReader> AviReader::open(const std::string &path, std::string 
     } else if (par->codec_id == AV_CODEC_ID_RAWVIDEO && par->codec_tag == 0 &&
                acceptedRawDepth(par->bits_per_coded_sample)) {
         s.info.codec = VideoCodec::RawBgr24;
+    } else if (limits.anyFormat && par->codec_id != AV_CODEC_ID_NONE) {
+        s.info.codec = VideoCodec::RawBgr24;  // decoded to 24-bit like the rest
     } else {
         setError(error, "Unsupported video codec");
         return nullptr;
@@ -235,8 +244,15 @@ std::unique_ptr<AviReader> AviReader::open(const std::string &path, std::string 
     s.info.width = static_cast<int>(w);
     s.info.height = static_cast<int>(h);
 
-    // The AVI time base is scale / rate, so timestamps are frame numbers.
-    if (stream->time_base.num > 0 && stream->time_base.den > 0) {
+    // The AVI time base is scale / rate, so timestamps are frame numbers. Other containers keep
+    // finer time bases: their rate is the stream's own.
+    if (limits.anyFormat && stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) {
+        s.info.rateNum = stream->avg_frame_rate.num;
+        s.info.rateDen = stream->avg_frame_rate.den;
+    } else if (limits.anyFormat && stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0) {
+        s.info.rateNum = stream->r_frame_rate.num;
+        s.info.rateDen = stream->r_frame_rate.den;
+    } else if (stream->time_base.num > 0 && stream->time_base.den > 0) {
         s.info.rateNum = stream->time_base.den;
         s.info.rateDen = stream->time_base.num;
     } else if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) {
@@ -247,7 +263,9 @@ std::unique_ptr<AviReader> AviReader::open(const std::string &path, std::string 
     // from the frames present is then the shorter one.
     const std::int64_t claimed = stream->nb_frames;
     const std::int64_t present = stream->duration != AV_NOPTS_VALUE ? stream->duration : 0;
-    if (claimed > 0 && present > 0)
+    if (limits.anyFormat)
+        s.info.frameCount = std::max<std::int64_t>(0, claimed);  // durations there are not in frames
+    else if (claimed > 0 && present > 0)
         s.info.frameCount = std::min(claimed, present);
     else
         s.info.frameCount = std::max<std::int64_t>(0, std::max(claimed, present));
@@ -266,7 +284,8 @@ std::unique_ptr<AviReader> AviReader::open(const std::string &path, std::string 
     s.codec->thread_count = 1;
     s.codec->max_pixels = limits.maxPixels;
     AVDictionary *codecOptions = nullptr;
-    av_dict_set(&codecOptions, "codec_whitelist", "mjpeg,rawvideo", 0);
+    if (!limits.anyFormat)
+        av_dict_set(&codecOptions, "codec_whitelist", "mjpeg,rawvideo", 0);
     ret = avcodec_open2(s.codec, decoder, &codecOptions);
     av_dict_free(&codecOptions);
     if (ret < 0) {

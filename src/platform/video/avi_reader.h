@@ -15,6 +15,10 @@ namespace vq::video {
 struct AviReaderLimits {
     int maxSide = 16384;
     std::int64_t maxPixels = std::int64_t{1} << 26;
+    /// Any local file and video codec the FFmpeg libraries read (footage for the test camera),
+    /// not only AVI with the codecs of the program's recordings. The rate is then the stream's
+    /// frame rate, and the frame count may be 0 where the container does not say.
+    bool anyFormat = false;
 };
 
 struct AviInfo {
