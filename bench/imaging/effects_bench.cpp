@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "imaging/effect_steps.h"
 #include "imaging/effects.h"
 #include "imaging/reference.h"
+#include "imaging/thread_pool.h"
 
 namespace {
 
@@ -32,65 +34,25 @@ void fillNoise(TfcBitmap &store, std::int32_t w, std::int32_t h, std::uint64_t s
     }
 }
 
-// The chain's effects in their fixed order, as the options drive them.
-struct ChainSettings {
-    bool grayScale;
-    std::int32_t lightness;
-    std::uint8_t alphaAmount;
-    Colour color, tintColor;
-    std::int32_t sponge, saturation, gaussianBlur;
-    bool embossed, inverted;
-    std::int32_t contrast, sharpen;
-    bool hFlip, vFlip;
-    std::int32_t waveRatio, waveXDiv, waveYDiv;
-    bool waveWrap;
-    std::int32_t angle;
-};
-
-// Every effect at the top of its editor range (the colours have no range: Olive and Navy).
-constexpr ChainSettings kChainMax{true,  500,   100,  0x008080, 0x800000, 500, 10000, 10, true,
-                                  true,  300,   500,  true,     true,     500, 640,   480, true,
-                                  360};
-// Every effect at its item's default value (colours: as above, the defaults being None).
-constexpr ChainSettings kChainDefault{true, 60,   75,   0x008080, 0x800000, 10, 500, 2, true,
-                                      true, 80,   1,    true,     true,     5,  20,  15, false,
-                                      10};
-
-void runChain(TfcBitmap &store, const TfcBitmap &blend, const ChainSettings &c, RandomSource &random)
+// Every effect at the top of its editor range (the colours have no range: Olive and Navy, as
+// the chain resolves them: ApplyColor 128, 128, 0 and Tint 0, 0, 64).
+ChainSteps chainMax(const TfcBitmap &blend)
 {
-    const auto part = [](Colour v, int shift) { return static_cast<std::int32_t>((v >> shift) & 0xFF); };
-    if (c.grayScale)
-        GrayScale(store);
-    if (c.lightness != 0)
-        Lightness(store, c.lightness);
-    if (c.alphaAmount != 0)
-        AlphaBlend(store, blend, c.alphaAmount, true);
-    if (c.color != kNoColour)
-        ApplyColor(store, part(c.color, 0), part(c.color, 8), part(c.color, 16));
-    if (c.tintColor != kNoColour)
-        Tint(store, part(c.tintColor, 0) >> 1, part(c.tintColor, 8) >> 1, part(c.tintColor, 16) >> 1);
-    if (c.sponge != 0)
-        Sponge(store, c.sponge, random);
-    if (c.saturation != -1)
-        Saturation(store, c.saturation);
-    if (c.gaussianBlur != 0)
-        GaussianBlur(store, c.gaussianBlur);
-    if (c.embossed)
-        Emboss(store);
-    if (c.inverted)
-        Invert(store);
-    if (c.contrast != 0)
-        Contrast(store, c.contrast);
-    if (c.sharpen != 0)
-        Sharpen(store, c.sharpen);
-    if (c.hFlip)
-        Flip(store, true);
-    if (c.vFlip)
-        Flip(store, false);
-    if (c.waveRatio != 0 && c.waveXDiv != 0 && c.waveYDiv != 0)
-        Wave(store, c.waveXDiv, c.waveYDiv, c.waveRatio, c.waveWrap);
-    if (c.angle != 0)
-        Rotate(store, {-1, -1}, c.angle);
+    return {true, 500, &blend, 100, true, 128, 128, 0, true, 0, 0, 64, 500, 10000, 10,
+            true, true, 300, 500, true, true, 640, 480, 500, true, 360, {}};
+}
+// Every effect at its item's default value (colours: as above, the defaults being None).
+ChainSteps chainDefault(const TfcBitmap &blend)
+{
+    return {true, 60, &blend, 75, true, 128, 128, 0, true, 0, 0, 64, 10, 500, 2,
+            true, true, 80, 1, true, true, 20, 15, 5, false, 10, {}};
+}
+
+// The chain as a live imager runs it: one runner kept between frames.
+void runChain(TfcBitmap &store, const ChainSteps &steps, RandomSource &random, ThreadPool *pool)
+{
+    static ChainRunner runner;
+    runner.run(store, steps, random, pool);
 }
 
 using Effect = std::function<void(TfcBitmap &, const TfcBitmap &blend, RandomSource &)>;
@@ -121,8 +83,13 @@ const std::vector<Case> &cases()
         {"FlipV", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Flip(s, false); }},
         {"Wave5", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Wave(s, 20, 15, 5, false); }},
         {"Rotate10", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Rotate(s, {-1, -1}, 10); }},
-        {"ChainDefault", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &r) { runChain(s, b, kChainDefault, r); }},
-        {"ChainMax", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &r) { runChain(s, b, kChainMax, r); }},
+        {"ChainDefault", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &r) { runChain(s, chainDefault(b), r, nullptr); }},
+        {"ChainMax", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &r) { runChain(s, chainMax(b), r, nullptr); }},
+        // The same on the imaging library's pool (one thread per core, at most four).
+        {"ChainDefaultPool", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &r) { runChain(s, chainDefault(b), r, &ThreadPool::shared()); }},
+        {"ChainMaxPool", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &r) { runChain(s, chainMax(b), r, &ThreadPool::shared()); }},
+        // The routines one after another, as the chain ran before its passes were fused.
+        {"ChainDefaultOneByOne", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &r) { applyStepsOneByOne(s, chainDefault(b), r); }},
         // The plain scalar kernels of the effects that have optimised ones, for comparison.
         {"Reference/BlurPass1", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { reference::blurPass(spanOf(s), 1); }},
         {"Reference/Sharpen1", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { reference::sharpen(spanOf(s), 1); }},

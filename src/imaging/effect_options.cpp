@@ -151,55 +151,52 @@ void EffectOptions::baseImage(const TfcBitmap &picture, TfcBitmap &target) const
         drawStretched(picture, target, Rect{0, 0, W, H}, target.smoothStretching, picture.transparent);
 }
 
+ChainSteps EffectOptions::steps() const
+{
+    ChainSteps s;
+    s.grayScale = grayScale();
+    s.lightness = lightness();
+    s.blend = &alphaBlend_.bitmap();
+    s.blendAmount = alphaBlend_.amount();
+    if (color_ != kNoColour) {
+        const std::uint32_t rgb = ColourResolver::instance().rgb(color_);
+        s.applyColor = true;
+        s.applyRed = rgb & 0xFF;
+        s.applyGreen = (rgb >> 8) & 0xFF;
+        s.applyBlue = (rgb >> 16) & 0xFF;
+    }
+    if (tintColor_ != kNoColour) {
+        const std::uint32_t rgb = ColourResolver::instance().rgb(tintColor_);
+        s.tint = true;
+        s.tintRed = (rgb & 0xFF) >> 1;
+        s.tintGreen = ((rgb >> 8) & 0xFF) >> 1;
+        s.tintBlue = ((rgb >> 16) & 0xFF) >> 1;
+    }
+    s.sponge = sponge();
+    s.saturation = saturation();
+    s.gaussianBlur = gaussianBlur();
+    s.embossed = embossed();
+    s.inverted = inverted();
+    s.contrast = contrast();
+    s.sharpen = sharpen();
+    s.flipHorizontal = horizontallyFlipped();
+    s.flipVertical = verticallyFlipped();
+    s.waveXDiv = wave_.xDiv();
+    s.waveYDiv = wave_.yDiv();
+    s.waveRatio = wave_.ratio();
+    s.waveWrap = wave_.wrap();
+    s.angle = rotation_.angle();
+    s.centre = Point{rotation_.centerX(), rotation_.centerY()};
+    return s;
+}
+
 void EffectOptions::runChain()
 {
     TfcBitmap &t = *targetBitmap;
     baseImage(*sourcePicture, t);
     if (t.isBlank())
         return;
-
-    if (grayScale())
-        GrayScale(t);
-    if (lightness() != 0)
-        Lightness(t, lightness());
-    if (alphaBlend_.amount() != 0 && !alphaBlend_.bitmap().isBlank())
-        AlphaBlend(t, alphaBlend_.bitmap(), alphaBlend_.amount(), true);
-    if (color_ != kNoColour) {
-        const std::uint32_t rgb = ColourResolver::instance().rgb(color_);
-        ApplyColor(t, rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-    }
-    if (tintColor_ != kNoColour) {
-        const std::uint32_t rgb = ColourResolver::instance().rgb(tintColor_);
-        Tint(t, (rgb & 0xFF) >> 1, ((rgb >> 8) & 0xFF) >> 1, ((rgb >> 16) & 0xFF) >> 1);
-    }
-    if (sponge() != 0) {
-        if (random)
-            Sponge(t, sponge(), *random);
-        else
-            Sponge(t, sponge());
-    }
-    if (saturation() != -1)
-        Saturation(t, saturation());
-    if (gaussianBlur() != 0)
-        GaussianBlur(t, gaussianBlur());
-    if (embossed())
-        Emboss(t);
-    if (inverted())
-        Invert(t);
-    if (contrast() != 0)
-        Contrast(t, contrast());
-    if (sharpen() != 0)
-        Sharpen(t, sharpen());
-    if (horizontallyFlipped())
-        Flip(t, true);
-    if (verticallyFlipped())
-        Flip(t, false);
-    if (wave_.ratio() != 0 && wave_.xDiv() != 0 && wave_.yDiv() != 0)
-        Wave(t, static_cast<long double>(wave_.xDiv()), static_cast<long double>(wave_.yDiv()),
-             static_cast<long double>(wave_.ratio()), wave_.wrap());
-    if (rotation_.angle() != 0)
-        Rotate(t, Point{rotation_.centerX(), rotation_.centerY()},
-               static_cast<long double>(rotation_.angle()));
+    runner_.run(t, steps(), random ? *random : defaultRandom(), pool);
 
     ++renders_;
     if (onChange)

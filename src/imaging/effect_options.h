@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "imaging/effect_steps.h"
 #include "imaging/effects.h"
 #include "imaging/pixel_store.h"
 
@@ -96,6 +97,8 @@ public:
     bool tiled = false;                       ///< a smaller picture repeats instead of stretching
     /// Generator for Sponge; null uses the library's default one.
     RandomSource *random = nullptr;
+    /// Threads the effects split their rows over; null runs them on the rendering thread.
+    ThreadPool *pool = nullptr;
 
     AlphaBlendSettings &alphaBlend() { return alphaBlend_; }
     const AlphaBlendSettings &alphaBlend() const { return alphaBlend_; }
@@ -151,6 +154,9 @@ public:
     /// Number of completed runs, for callers that count renders.
     std::uint64_t renderCount() const { return renders_; }
 
+    /// The current settings as the chain applies them (colours resolved).
+    ChainSteps steps() const;
+
 private:
     friend class BatchUpdate;
     void runChain();
@@ -167,6 +173,7 @@ private:
     std::int32_t batchDepth_ = 0;
     bool batchPending_ = false;
     std::uint64_t renders_ = 0;
+    ChainRunner runner_;
 };
 
 /// Groups several changes of one imager's options into one render at the end (only when

@@ -1,10 +1,14 @@
 #include "imaging/effects_fast.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <vector>
+
+#include "imaging/thread_pool.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -48,30 +52,37 @@ inline std::uint8_t clampFree(std::int32_t v)
 
 } // namespace
 
-void saturation(PixelSpan p, std::int32_t S)
+SaturationTables::SaturationTables(std::int32_t S)
 {
-    if (p.empty())
-        return;
     const std::int64_t s = std::clamp<std::int64_t>(S, 0, 65792);
-    std::array<std::int32_t, 256> m{};
     for (std::int64_t i = 0; i < 256; ++i)
         m[i] = static_cast<std::int32_t>((i * s) >> 8);
     // Each channel c becomes clamp(base[g] + m[c]), g being the pixel's gray.
-    std::array<std::int32_t, 256> base{};
     for (int g = 0; g < 256; ++g)
         base[g] = g - m[g];
-    std::array<std::uint8_t, 256> third{};
     for (int i = 0; i < 256; ++i)
         third[i] = static_cast<std::uint8_t>(i / 3);
-    for (std::int32_t y = 0; y < p.height; ++y) {
-        std::uint8_t *row = p.row(y);
-        for (std::int64_t i = 0; i < 3 * std::int64_t{p.width}; i += 3) {
-            const std::int32_t b0 = base[third[row[i]] + third[row[i + 1]] + third[row[i + 2]]];
-            row[i] = clampFree(b0 + m[row[i]]);
-            row[i + 1] = clampFree(b0 + m[row[i + 1]]);
-            row[i + 2] = clampFree(b0 + m[row[i + 2]]);
-        }
+}
+
+void SaturationTables::row(std::uint8_t *row, std::int64_t width) const
+{
+    for (std::int64_t i = 0; i < 3 * width; i += 3) {
+        const std::int32_t b0 = base[third[row[i]] + third[row[i + 1]] + third[row[i + 2]]];
+        row[i] = clampFree(b0 + m[row[i]]);
+        row[i + 1] = clampFree(b0 + m[row[i + 1]]);
+        row[i + 2] = clampFree(b0 + m[row[i + 2]]);
     }
+}
+
+void saturation(PixelSpan p, std::int32_t S, ThreadPool *pool)
+{
+    if (p.empty())
+        return;
+    const SaturationTables tables(S);
+    forRows(pool, p.height, p.width, [&](std::int64_t y0, std::int64_t y1) {
+        for (std::int64_t y = y0; y < y1; ++y)
+            tables.row(p.row(y), p.width);
+    });
 }
 
 void invert(PixelSpan p)

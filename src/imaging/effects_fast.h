@@ -1,10 +1,25 @@
 #pragma once
 // Optimised effect kernels. Each gives exactly the bytes of its counterpart in reference.h.
+#include <array>
+
 #include "imaging/reference.h"
+
+namespace vq::imaging {
+class ThreadPool;
+}
 
 namespace vq::imaging::fast {
 
-void saturation(PixelSpan p, std::int32_t S);
+/// Saturation(S)'s tables, and one row of it.
+struct SaturationTables {
+    explicit SaturationTables(std::int32_t S);
+    void row(std::uint8_t *row, std::int64_t width) const;
+    std::array<std::int32_t, 256> m{}, base{};
+    std::array<std::uint8_t, 256> third{};
+};
+
+/// Kernels given a pool split the rows over it; a null pool runs them on the caller.
+void saturation(PixelSpan p, std::int32_t S, ThreadPool *pool = nullptr);
 void invert(PixelSpan p);
 void emboss(PixelSpan p);
 /// `blend` is only read.

@@ -29,6 +29,39 @@ std::int64_t nearestSaturated(long double v)
     return static_cast<std::int64_t>(std::nearbyint(v));
 }
 
+ByteTable lightnessTable(std::int32_t L)
+{
+    // Past +-256 every entry is already 255 or 0.
+    const std::int64_t l = std::clamp<std::int64_t>(L, -256, 256);
+    ByteTable t{};
+    for (std::int64_t i = 0; i < 256; ++i) {
+        const std::int64_t v = l > 0 ? i + (((255 - i) * l) >> 8) : i - ((-l * i) >> 8);
+        t[i] = static_cast<std::uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
+    }
+    return t;
+}
+
+ByteTable contrastTable(std::int32_t C)
+{
+    ByteTable t{};
+    for (std::int64_t i = 0; i < 256; ++i) {
+        const std::int64_t d = (std::abs(128 - i) * std::int64_t{C}) / 256;
+        const std::int64_t v = i <= 126 ? i - d : i + d;
+        t[i] = static_cast<std::uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
+    }
+    return t;
+}
+
+ByteTable offsetTable(std::int64_t offset)
+{
+    ByteTable t{};
+    for (std::int64_t i = 0; i < 256; ++i) {
+        const std::int64_t v = i + offset;
+        t[i] = static_cast<std::uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
+    }
+    return t;
+}
+
 } // namespace detail
 
 namespace {
@@ -92,12 +125,7 @@ void lightness(PixelSpan p, std::int32_t L)
 {
     if (p.empty())
         return;
-    // Past +-256 every entry is already 255 or 0.
-    const std::int64_t l = std::clamp<std::int64_t>(L, -256, 256);
-    Table t{};
-    for (std::int64_t i = 0; i < 256; ++i)
-        t[i] = l > 0 ? clamp8(i + (((255 - i) * l) >> 8)) : clamp8(i - ((-l * i) >> 8));
-    applyTable(p, t);
+    applyTable(p, detail::lightnessTable(L));
 }
 
 void saturation(PixelSpan p, std::int32_t S)
@@ -123,12 +151,7 @@ void contrast(PixelSpan p, std::int32_t C)
 {
     if (p.empty())
         return;
-    Table t{};
-    for (std::int64_t i = 0; i < 256; ++i) {
-        const std::int64_t d = (std::abs(128 - i) * std::int64_t{C}) / 256;
-        t[i] = i <= 126 ? clamp8(i - d) : clamp8(i + d);
-    }
-    applyTable(p, t);
+    applyTable(p, detail::contrastTable(C));
 }
 
 void applyColor(PixelSpan p, std::int32_t red, std::int32_t green, std::int32_t blue,
@@ -136,11 +159,9 @@ void applyColor(PixelSpan p, std::int32_t red, std::int32_t green, std::int32_t 
 {
     if (p.empty())
         return;
-    const std::int64_t part[3] = {blue, green, red};
-    Table t[3];
-    for (int k = 0; k < 3; ++k)
-        for (std::int64_t i = 0; i < 256; ++i)
-            t[k][i] = clamp8(i - 192 + part[k]);
+    const Table t[3] = {detail::offsetTable(std::int64_t{blue} - 192),
+                        detail::offsetTable(std::int64_t{green} - 192),
+                        detail::offsetTable(std::int64_t{red} - 192)};
     for (std::int32_t y = 0; y < p.height; ++y)
         for (std::int32_t x = 0; x < p.width; ++x) {
             std::uint8_t *px = p.at(x, y);
@@ -155,11 +176,8 @@ void tint(PixelSpan p, std::int32_t red, std::int32_t green, std::int32_t blue)
 {
     if (p.empty())
         return;
-    const std::int64_t offset[3] = {blue, green, red};
-    Table t[3];
-    for (int k = 0; k < 3; ++k)
-        for (std::int64_t i = 0; i < 256; ++i)
-            t[k][i] = clamp8(i + offset[k]);
+    const Table t[3] = {detail::offsetTable(blue), detail::offsetTable(green),
+                        detail::offsetTable(red)};
     for (std::int32_t y = 0; y < p.height; ++y)
         for (std::int32_t x = 0; x < p.width; ++x) {
             std::uint8_t *px = p.at(x, y);

@@ -2,6 +2,7 @@
 // Plain scalar effect kernels, written for clarity rather than speed. They decide every output
 // byte; the optimised kernels must produce the same bytes.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "imaging/effects.h"
@@ -52,6 +53,12 @@ void rotate(PixelSpan p, Point centre, long double angle);
 } // namespace reference
 
 namespace detail {
+using ByteTable = std::array<std::uint8_t, 256>;
+/// The byte tables of Lightness(L) and Contrast(C), and c + offset clamped (ApplyColor's
+/// c - 192 + part, Tint's c + offset).
+ByteTable lightnessTable(std::int32_t L);
+ByteTable contrastTable(std::int32_t C);
+ByteTable offsetTable(std::int64_t offset);
 /// nearest(v), halves to even, saturated to +-2^62 (NaN gives 0), as a 64-bit integer.
 std::int64_t nearestSaturated(long double v);
 /// GaussianBlur's passes, using `pass` for one BlurPass; passes whose radius reaches past every

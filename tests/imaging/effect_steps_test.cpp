@@ -1,0 +1,289 @@
+// The fast chain (fused per-pixel passes, the kept stretched blend, rows split over threads)
+// against the routines run one after another: byte-identical for random settings, sizes and
+// thread counts.
+#include "imaging/effect_steps.h"
+
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "imaging/effects_fast.h"
+#include "imaging/effects_fused.h"
+#include "imaging/effects_test.h"
+#include "imaging/thread_pool.h"
+
+namespace vq::imaging {
+namespace {
+
+using testing::fillNoise;
+using testing::paddingIntact;
+using testing::pixelBytes;
+
+// Pools of 1, 3 and one thread per core that split even the smallest picture, plus no pool.
+struct Pools {
+    ThreadPool one{1, 1}, three{3, 1},
+        all{std::max(2u, std::thread::hardware_concurrency()), 1};
+    std::vector<std::pair<const char *, ThreadPool *>> each()
+    {
+        return {{"no pool", nullptr}, {"1 thread", &one}, {"3 threads", &three}, {"every core", &all}};
+    }
+};
+
+std::string describe(const ChainSteps &s)
+{
+    std::ostringstream o;
+    o << "gray " << s.grayScale << " L " << s.lightness << " blend "
+      << (s.blendOn() ? std::to_string(s.blend->width()) + "x" + std::to_string(s.blend->height()) : "-")
+      << " A " << int{s.blendAmount} << (s.blend && s.blend->transparent ? " keyed" : "")
+      << " apply " << s.applyColor << " tint " << s.tint << " sponge " << s.sponge << " sat "
+      << s.saturation << " gauss " << s.gaussianBlur << " emboss " << s.embossed << " invert "
+      << s.inverted << " contrast " << s.contrast << " sharpen " << s.sharpen << " flips "
+      << s.flipHorizontal << s.flipVertical << " wave " << s.waveXDiv << "/" << s.waveYDiv << "/"
+      << s.waveRatio << (s.waveWrap ? "w" : "") << " angle " << s.angle;
+    return o.str();
+}
+
+class RandomSteps {
+public:
+    explicit RandomSteps(std::uint32_t seed) : random_(seed) {}
+
+    ChainSteps next(const TfcBitmap &blend)
+    {
+        ChainSteps s;
+        s.grayScale = coin();
+        s.lightness = coin() ? range(-300, 300) : 0;
+        if (coin()) {
+            s.blend = &blend;
+            s.blendAmount = static_cast<std::uint8_t>(range(0, 255));
+        }
+        if ((s.applyColor = coin())) {
+            s.applyRed = range(0, 255);
+            s.applyGreen = range(0, 255);
+            s.applyBlue = range(0, 255);
+        }
+        if ((s.tint = coin())) {
+            s.tintRed = range(0, 127);
+            s.tintGreen = range(0, 127);
+            s.tintBlue = range(0, 127);
+        }
+        s.sponge = coin() ? (coin() ? range(1, 12) : 500) : 0;
+        s.saturation = coin() ? (coin() ? range(0, 2000) : 70000) : -1;
+        s.gaussianBlur = coin() ? range(1, 4) : 0;
+        s.embossed = coin();
+        s.inverted = coin();
+        s.contrast = coin() ? range(-300, 300) : 0;
+        s.sharpen = coin() ? range(1, 4) : 0;
+        s.flipHorizontal = coin();
+        s.flipVertical = coin();
+        if (coin()) {
+            s.waveXDiv = range(1, 30);
+            s.waveYDiv = range(1, 30);
+            s.waveRatio = range(1, 8);
+            s.waveWrap = coin();
+        }
+        if (coin()) {
+            s.angle = range(-360, 360);
+            s.centre = coin() ? Point{} : Point{range(0, 20), range(0, 20)};
+        }
+        return s;
+    }
+
+    bool coin() { return random_() % 2 == 0; }
+    std::int32_t range(std::int32_t lo, std::int32_t hi)
+    {
+        return lo + static_cast<std::int32_t>(random_() % static_cast<std::uint32_t>(hi - lo + 1));
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+// Runs both ways from the same picture; the fast side reuses `runner`, as a live imager does.
+void expectSameChain(const TfcBitmap &picture, const ChainSteps &steps, ChainRunner &runner,
+                     ThreadPool *pool, std::uint64_t seed, const std::string &what)
+{
+    TfcBitmap slow, quick;
+    picture.copyInto(slow);
+    picture.copyInto(quick);
+    testing::setPadding(quick);
+    CounterRandom slowRandom(seed), quickRandom(seed);
+    applyStepsOneByOne(slow, steps, slowRandom);
+    runner.run(quick, steps, quickRandom, pool);
+    ASSERT_EQ(pixelBytes(slow), pixelBytes(quick)) << what << ": " << describe(steps);
+    ASSERT_TRUE(paddingIntact(quick)) << what;
+    ASSERT_EQ(slowRandom.position(), quickRandom.position()) << what;
+}
+
+TEST(FastChain, RandomSettingsMatchTheRoutinesOneByOne)
+{
+    Pools pools;
+    RandomSteps settings(21);
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 3}, {17, 11}, {33, 20}, {64, 48}};
+    for (int round = 0; round < 60; ++round)
+        for (const auto &[w, h] : sizes) {
+            TfcBitmap picture, blend;
+            fillNoise(picture, w, h, round * 7 + w);
+            // A blend of the picture's size half the time, else another one that gets stretched.
+            const bool sameSize = settings.coin();
+            fillNoise(blend, sameSize ? w : settings.range(1, 2 * w), sameSize ? h : settings.range(1, 2 * h), round);
+            blend.transparent = settings.coin();
+            blend.smoothStretching = settings.coin();
+            const ChainSteps steps = settings.next(blend);
+            for (const auto &[name, pool] : pools.each()) {
+                ChainRunner runner;
+                std::ostringstream what;
+                what << w << " x " << h << ", " << name << ", round " << round;
+                expectSameChain(picture, steps, runner, pool, round, what.str());
+            }
+        }
+}
+
+// The live sizes once each, with the default settings and with every step at its maximum.
+TEST(FastChain, LargePicturesMatchOnEveryPool)
+{
+    Pools pools;
+    TfcBitmap picture, blend;
+    fillNoise(picture, 641, 479, 5);
+    fillNoise(blend, 320, 240, 6);
+    ChainSteps defaults{true, 60, &blend, 75, true, 128, 128, 0, true, 0, 0, 64, 10, 500, 2, true,
+                        true, 80, 1, true, true, 20, 15, 5, false, 10, {}};
+    ChainSteps maximum{true, 500, &blend, 100, true, 128, 128, 0, true, 0, 0, 64, 500, 10000, 10,
+                       true, true, 300, 500, true, true, 640, 480, 500, true, 360, {}};
+    for (const ChainSteps &steps : {defaults, maximum})
+        for (const auto &[name, pool] : pools.each()) {
+            ChainRunner runner;
+            expectSameChain(picture, steps, runner, pool, 9, name);
+        }
+}
+
+// Pixels equal to the target's key colour skip ApplyColor (but not Tint) in the fused pass too.
+TEST(FastChain, KeyedApplyColorMatches)
+{
+    Pools pools;
+    RandomSteps settings(5);
+    for (int round = 0; round < 40; ++round) {
+        TfcBitmap picture, blend;
+        // Flat blocks, so that the key colour covers many pixels.
+        picture.resizeBlank(23, 13);
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 23; ++x)
+                picture.setPixel(x, y, makePixel((x / 5) * 60, (y / 4) * 70, ((x + y) / 6) * 40));
+        fillNoise(blend, 23, 13, round);
+        blend.transparent = settings.coin();
+        ChainSteps front = settings.next(blend);
+        front.applyColor = true;
+        // The key: the colour the first block has when ApplyColor reaches it.
+        ChainSteps before;
+        before.grayScale = front.grayScale;
+        before.lightness = front.lightness;
+        before.blend = front.blend;
+        before.blendAmount = front.blendAmount;
+        TfcBitmap probe;
+        picture.copyInto(probe);
+        CounterRandom unused(0);
+        applyStepsOneByOne(probe, before, unused);
+        picture.transparentColor = pixelToColor(probe.pixel(0, 0));
+        for (const auto &[name, pool] : pools.each()) {
+            ChainRunner runner;
+            expectSameChain(picture, front, runner, pool, round, name);
+        }
+    }
+}
+
+// Catches a stretched blend kept past a change of the blend's pixels, flags or the target size.
+TEST(FastChain, KeptBlendFollowsItsPicture)
+{
+    TfcBitmap picture, blend;
+    fillNoise(picture, 30, 20, 1);
+    fillNoise(blend, 12, 9, 2);
+    ChainSteps steps;
+    steps.blend = &blend;
+    steps.blendAmount = 200;
+    ChainRunner runner;
+    const auto check = [&](const char *what) {
+        expectSameChain(picture, steps, runner, nullptr, 0, what);
+    };
+    check("first run");
+    check("second run, kept blend");
+    blend.writableRow(3)[5] ^= 0xFF;
+    check("blend pixel changed");
+    blend.smoothStretching = true;
+    check("smoothing switched on");
+    blend.transparent = true;
+    check("blend made transparent");
+    fillNoise(picture, 31, 20, 1);
+    check("target one pixel wider");
+}
+
+TEST(FastKernels, ThreadedKernelsMatchTheirRoutines)
+{
+    Pools pools;
+    std::mt19937 random(17);
+    for (const auto &[w, h] : {std::pair{1, 1}, {5, 7}, {17, 11}, {641, 479}})
+        for (const auto &[name, pool] : pools.each()) {
+            const std::string what = std::to_string(w) + " x " + std::to_string(h) + ", " + name;
+            for (std::int32_t S : {0, 255, 500, 65792})
+                for (const bool invert : {false, true})
+                    for (std::int32_t C : {0, 80, -300}) {
+                        TfcBitmap a, b;
+                        const std::uint64_t seed = random();
+                        fillNoise(a, w, h, seed);
+                        fillNoise(b, w, h, seed);
+                        reference::saturation(spanOf(a), S);
+                        fast::saturation(spanOf(b), S, pool);
+                        if (invert)
+                            reference::invert(spanOf(a));
+                        if (C != 0)
+                            reference::contrast(spanOf(a), C);
+                        fast::invertContrast(spanOf(b), invert, C, pool);
+                        ASSERT_EQ(pixelBytes(a), pixelBytes(b)) << what << ", S " << S << ", C " << C;
+                    }
+            for (const bool horizontal : {false, true})
+                for (const bool vertical : {false, true}) {
+                    TfcBitmap a, b;
+                    fillNoise(a, w, h, 3);
+                    fillNoise(b, w, h, 3);
+                    if (horizontal)
+                        reference::flip(spanOf(a), true);
+                    if (vertical)
+                        reference::flip(spanOf(a), false);
+                    fast::flip(spanOf(b), horizontal, vertical, pool);
+                    ASSERT_EQ(pixelBytes(a), pixelBytes(b)) << what << ", flips " << horizontal << vertical;
+                    ASSERT_TRUE(paddingIntact(b));
+                }
+        }
+}
+
+TEST(ThreadPool, BandsCoverEveryRowOnceAndErrorsReachTheCaller)
+{
+    for (unsigned threads : {1u, 2u, 3u, 7u}) {
+        ThreadPool pool(threads, 1);
+        for (std::int64_t rows : {0, 1, 2, 5, 480}) {
+            std::vector<int> seen(static_cast<std::size_t>(rows), 0);
+            pool.parallelRows(rows, 10, [&](std::int64_t b, std::int64_t e) {
+                for (std::int64_t y = b; y < e; ++y)
+                    ++seen[static_cast<std::size_t>(y)];
+            });
+            EXPECT_EQ(seen, std::vector<int>(static_cast<std::size_t>(rows), 1))
+                << threads << " threads, " << rows << " rows";
+            EXPECT_EQ(pool.bandsFor(rows, 10), std::min<std::int64_t>(rows, threads));
+        }
+        EXPECT_THROW(pool.parallelRows(9, 10, [](std::int64_t b, std::int64_t) {
+            if (b == 0)
+                throw std::runtime_error("band failed");
+        }), std::runtime_error);
+        // A nested call from inside a band runs there instead of waiting for itself.
+        int inner = 0;
+        pool.parallelRows(1, 10, [&](std::int64_t, std::int64_t) {
+            pool.parallelRows(4, 10, [&](std::int64_t b, std::int64_t e) { inner += static_cast<int>(e - b); });
+        });
+        EXPECT_EQ(inner, 4);
+    }
+    // Small pictures stay on the caller.
+    ThreadPool pool(4);
+    EXPECT_EQ(pool.bandsFor(10, 10), 1);
+    EXPECT_EQ(pool.bandsFor(1080, 1920), 4);
+}
+
+} // namespace
+} // namespace vq::imaging
