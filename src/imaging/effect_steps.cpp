@@ -102,7 +102,7 @@ void ChainRunner::run(TfcBitmap &t, const ChainSteps &s, RandomSource &random, T
         point.saturation = s.saturation;
     fast::pointSteps(p, point, pool);
     if (s.sponge != 0) {
-        fast::sponge(p, s.sponge, random);
+        fast::sponge(p, s.sponge, random, pool);
         if (s.saturation != -1)
             fast::saturation(p, s.saturation, pool);
     }
@@ -119,9 +119,9 @@ void ChainRunner::run(TfcBitmap &t, const ChainSteps &s, RandomSource &random, T
         fast::sharpen(p, s.sharpen);
     fast::flip(p, s.flipHorizontal, s.flipVertical, pool);
     if (s.waveRatio != 0 && s.waveXDiv != 0 && s.waveYDiv != 0)
-        fast::wave(p, s.waveXDiv, s.waveYDiv, s.waveRatio, s.waveWrap);
+        fast::wave(p, s.waveXDiv, s.waveYDiv, s.waveRatio, s.waveWrap, pool);
     if (s.angle != 0)
-        fast::rotate(p, s.centre, s.angle);
+        fast::rotate(p, s.centre, s.angle, pool);
 }
 
 } // namespace vq::imaging

@@ -390,50 +390,7 @@ void sharpen(PixelSpan p, std::int32_t r)
         sharpenRowScalar(p, H - 1, R);
 }
 
-// --- Sponge ------------------------------------------------------------------------------------
-
-void sponge(PixelSpan p, std::int32_t n, RandomSource &random)
-{
-    auto *counter = dynamic_cast<CounterRandom *>(&random);
-    if (p.empty() || n <= 1 || !counter) {
-        reference::sponge(p, n, random);
-        return;
-    }
-    const std::int64_t W = p.width, H = p.height;
-    std::uint64_t t = counter->position();
-    const auto range = static_cast<std::uint32_t>(n);
-    // With a large radius the sources lie in far rows: per row, the draws come first (they
-    // depend on nothing else), prefetching each source, then the copies in visiting order.
-    const bool farRows = n > 16;
-    std::vector<std::int64_t> from(static_cast<std::size_t>(W));
-    for (std::int64_t y = 0; y < H; ++y) {
-        std::uint8_t *row = p.row(y);
-        for (std::int64_t x = 0; x < W; ++x, t += 3) {
-            const std::uint32_t k = CounterRandom::scale(counter->at(t), range);
-            from[x] = -1;
-            if (k == 0)
-                continue; // random(0) twice: the pixel copies itself
-            const std::uint32_t dx = CounterRandom::scale(counter->at(t + 1), 2 * k);
-            const std::uint32_t dy = CounterRandom::scale(counter->at(t + 2), 2 * k);
-            const std::int64_t xs = clampTo(x + k - std::int64_t{dx}, W - 1);
-            const std::int64_t ys = clampTo(y + k - std::int64_t{dy}, H - 1);
-            const std::int64_t offset = ys * p.stride + 3 * xs;
-            if (farRows) {
-                from[x] = offset;
-                __builtin_prefetch(p.data + offset);
-            } else {
-                copyPixel(row + 3 * x, p.data + offset);
-            }
-        }
-        if (farRows)
-            for (std::int64_t x = 0; x < W; ++x)
-                if (from[x] >= 0)
-                    copyPixel(row + 3 * x, p.data + from[x]);
-    }
-    counter->skip(static_cast<std::uint64_t>(3 * W * H));
-}
-
-// --- Scratch copy for Wave and Rotate ---------------------------------------------------------
+// --- Scratch copy for Sponge, Wave and Rotate ---------------------------------------------
 
 namespace {
 
@@ -444,9 +401,10 @@ public:
     explicit SourceCopy(PixelSpan p) : rowLength_(3 * std::int64_t{p.width})
     {
         buffer().resize(static_cast<std::size_t>(rowLength_ * p.height));
+        // Other threads read through data_: buffer() is the constructing thread's own.
+        data_ = buffer().data();
         for (std::int32_t y = 0; y < p.height; ++y)
-            std::memcpy(buffer().data() + y * rowLength_, p.row(y),
-                        static_cast<std::size_t>(rowLength_));
+            std::memcpy(data_ + y * rowLength_, p.row(y), static_cast<std::size_t>(rowLength_));
     }
     ~SourceCopy()
     {
@@ -458,7 +416,7 @@ public:
 
     const std::uint8_t *at(std::int64_t x, std::int64_t y) const
     {
-        return buffer().data() + y * rowLength_ + 3 * x;
+        return data_ + y * rowLength_ + 3 * x;
     }
 
 private:
@@ -469,13 +427,135 @@ private:
         return bytes;
     }
     std::int64_t rowLength_;
+    std::uint8_t *data_ = nullptr;
 };
 
 } // namespace
 
+// --- Sponge ------------------------------------------------------------------------------------
+
+namespace {
+
+struct Place {
+    std::int64_t x, y;
+};
+
+// The pixel that pixel (x, y) copies, from draws t, t + 1, t + 2.
+inline Place spongeSource(const CounterRandom &counter, std::uint64_t t, std::uint32_t range,
+                          std::int64_t x, std::int64_t y, std::int64_t W, std::int64_t H)
+{
+    const std::uint32_t k = CounterRandom::scale(counter.at(t), range);
+    if (k == 0)
+        return {x, y}; // random(0) twice: the pixel copies itself
+    const std::uint32_t dx = CounterRandom::scale(counter.at(t + 1), 2 * k);
+    const std::uint32_t dy = CounterRandom::scale(counter.at(t + 2), 2 * k);
+    return {clampTo(x + k - std::int64_t{dx}, W - 1), clampTo(y + k - std::int64_t{dy}, H - 1)};
+}
+
+// With threads: the draws per row in parallel; then, in visiting order, where each pixel's value
+// comes from in the unchanged picture (a source already visited passes on its own origin); then
+// the copies in parallel.
+void spongeThreaded(PixelSpan p, const CounterRandom &counter, std::uint32_t range, ThreadPool &pool)
+{
+    const std::int64_t W = p.width, H = p.height;
+    const std::uint64_t t0 = counter.position();
+    // Kept per thread: a fresh block per frame costs page faults.
+    thread_local std::vector<std::int32_t> origins;
+    origins.resize(static_cast<std::size_t>(W * H));
+    std::int32_t *o = origins.data();
+    pool.parallelRows(H, W, [&](std::int64_t y0, std::int64_t y1) {
+        for (std::int64_t y = y0; y < y1; ++y)
+            for (std::int64_t x = 0; x < W; ++x) {
+                const std::int64_t i = y * W + x;
+                const Place from =
+                    spongeSource(counter, t0 + 3 * static_cast<std::uint64_t>(i), range, x, y, W, H);
+                o[i] = static_cast<std::int32_t>(from.y * W + from.x);
+            }
+    });
+    for (std::int64_t i = 0, end = W * H; i < end; ++i)
+        if (o[i] < i)
+            o[i] = o[o[i]];
+    const SourceCopy before(p);
+    const std::uint8_t *packed = before.at(0, 0); // rows of 3 W bytes: pixel i at 3 i
+    pool.parallelRows(H, W, [&](std::int64_t y0, std::int64_t y1) {
+        for (std::int64_t y = y0; y < y1; ++y) {
+            std::uint8_t *row = p.row(y);
+            for (std::int64_t x = 0; x < W; ++x)
+                copyPixel(row + 3 * x, packed + 3 * std::int64_t{o[y * W + x]});
+        }
+    });
+    if (origins.size() > (8u << 20))
+        std::vector<std::int32_t>().swap(origins);
+}
+
+} // namespace
+
+void sponge(PixelSpan p, std::int32_t n, RandomSource &random, ThreadPool *pool)
+{
+    auto *counter = dynamic_cast<CounterRandom *>(&random);
+    if (p.empty() || n <= 1 || !counter) {
+        reference::sponge(p, n, random);
+        return;
+    }
+    const std::int64_t W = p.width, H = p.height;
+    const auto range = static_cast<std::uint32_t>(n);
+    if (pool && pool->bandsFor(H, W) > 1) {
+        spongeThreaded(p, *counter, range, *pool);
+        counter->skip(static_cast<std::uint64_t>(3 * W * H));
+        return;
+    }
+    std::uint64_t t = counter->position();
+    // With a large radius the sources lie in far rows: per row, the draws come first (they
+    // depend on nothing else), prefetching each source, then the copies in visiting order.
+    const bool farRows = n > 16;
+    std::vector<std::int64_t> from(static_cast<std::size_t>(W));
+    for (std::int64_t y = 0; y < H; ++y) {
+        std::uint8_t *row = p.row(y);
+        for (std::int64_t x = 0; x < W; ++x, t += 3) {
+            const Place source = spongeSource(*counter, t, range, x, y, W, H);
+            const std::int64_t offset = source.y * p.stride + 3 * source.x;
+            if (farRows) {
+                from[x] = offset;
+                __builtin_prefetch(p.data + offset);
+            } else {
+                copyPixel(row + 3 * x, p.data + offset);
+            }
+        }
+        if (farRows)
+            for (std::int64_t x = 0; x < W; ++x)
+                copyPixel(row + 3 * x, p.data + from[x]);
+    }
+    counter->skip(static_cast<std::uint64_t>(3 * W * H));
+}
+
 // --- Wave --------------------------------------------------------------------------------------
 
-void wave(PixelSpan p, long double xDiv, long double yDiv, long double ratio, bool wrap)
+namespace {
+
+void waveRow(std::uint8_t *out, const SourceCopy &source, const std::int64_t *start, std::int64_t s,
+             std::int64_t j, std::int64_t W, std::int64_t H, bool wrap)
+{
+    for (std::int64_t d = 0; d < W; ++d) {
+        std::int64_t sy = start[d] + j;
+        std::int64_t sx = s + d;
+        if (wrap) {
+            if (sy >= H)
+                sy -= H;
+            if (sx < 0)
+                sx += W - 1; // -1 becomes W - 2: the fold skips the last column
+            else if (sx >= W)
+                sx -= W;
+        } else if (sy < 0 || sy >= H || sx < 0 || sx >= W) {
+            out[3 * d] = out[3 * d + 1] = out[3 * d + 2] = 255;
+            continue;
+        }
+        copyPixel(out + 3 * d, source.at(sx, sy));
+    }
+}
+
+} // namespace
+
+void wave(PixelSpan p, long double xDiv, long double yDiv, long double ratio, bool wrap, ThreadPool *pool)
 {
     if (p.empty() || xDiv == 0 || yDiv == 0)
         return;
@@ -503,26 +583,10 @@ void wave(PixelSpan p, long double xDiv, long double yDiv, long double ratio, bo
     }
     // Output row by row (the same bytes as column by column: every output pixel is independent).
     const SourceCopy source(p);
-    for (std::int64_t j = 0; j < H; ++j) {
-        std::uint8_t *out = p.row(j);
-        const std::int64_t s = shift[j];
-        for (std::int64_t d = 0; d < W; ++d) {
-            std::int64_t sy = start[d] + j;
-            std::int64_t sx = s + d;
-            if (wrap) {
-                if (sy >= H)
-                    sy -= H;
-                if (sx < 0)
-                    sx += W - 1; // -1 becomes W - 2: the fold skips the last column
-                else if (sx >= W)
-                    sx -= W;
-            } else if (sy < 0 || sy >= H || sx < 0 || sx >= W) {
-                out[3 * d] = out[3 * d + 1] = out[3 * d + 2] = 255;
-                continue;
-            }
-            copyPixel(out + 3 * d, source.at(sx, sy));
-        }
-    }
+    forRows(pool, H, W, [&](std::int64_t j0, std::int64_t j1) {
+        for (std::int64_t j = j0; j < j1; ++j)
+            waveRow(p.row(j), source, start.data(), shift[j], j, W, H, wrap);
+    });
 }
 
 // --- Rotate ------------------------------------------------------------------------------------
@@ -536,9 +600,34 @@ inline double roundEven(double v)
     return (v + kShift) - kShift;
 }
 
+// One output row; the doubles are the rounded sine and cosine, the long doubles the exact ones.
+void rotateRow(std::uint8_t *out, const SourceCopy &source, const std::uint8_t *background,
+               std::int64_t y, std::int64_t W, std::int64_t H, std::int64_t cx, std::int64_t cy,
+               double sd, double cd, long double s, long double c)
+{
+    constexpr double kTieMargin = 1e-7;
+    const std::int64_t dyi = 2 * (y - cy) + 1;
+    const double dy = static_cast<double>(dyi);
+    const double dys = dy * sd, dyc = dy * cd;
+    for (std::int64_t x = 0; x < W; ++x) {
+        const std::int64_t dxi = 2 * (x - cx) + 1;
+        const double dx = static_cast<double>(dxi);
+        const double u = dx * cd - dys, v = dx * sd + dyc;
+        double ru = roundEven(u), rv = roundEven(v);
+        if (std::abs(u - ru) > 0.5 - kTieMargin || std::abs(v - rv) > 0.5 - kTieMargin) {
+            const auto dxl = static_cast<long double>(dxi), dyl = static_cast<long double>(dyi);
+            ru = static_cast<double>(detail::nearestSaturated(dxl * c - dyl * s));
+            rv = static_cast<double>(detail::nearestSaturated(dxl * s + dyl * c));
+        }
+        const std::int64_t sx = (static_cast<std::int64_t>(ru) - 1) / 2 + cx;
+        const std::int64_t sy = (static_cast<std::int64_t>(rv) - 1) / 2 + cy;
+        copyPixel(out + 3 * x, sx >= 0 && sx < W && sy >= 0 && sy < H ? source.at(sx, sy) : background);
+    }
+}
+
 } // namespace
 
-void rotate(PixelSpan p, Point centre, long double angle)
+void rotate(PixelSpan p, Point centre, long double angle, ThreadPool *pool)
 {
     if (p.empty())
         return;
@@ -561,32 +650,14 @@ void rotate(PixelSpan p, Point centre, long double angle)
         return;
     }
     const double sd = static_cast<double>(s), cd = static_cast<double>(c);
-    constexpr double kTieMargin = 1e-7;
 
     const SourceCopy source(p);
     std::uint8_t background[3];
     copyPixel(background, source.at(0, 0));
-    for (std::int64_t y = 0; y < H; ++y) {
-        const std::int64_t dyi = 2 * (y - cy) + 1;
-        const double dy = static_cast<double>(dyi);
-        const double dys = dy * sd, dyc = dy * cd;
-        std::uint8_t *out = p.row(y);
-        for (std::int64_t x = 0; x < W; ++x) {
-            const std::int64_t dxi = 2 * (x - cx) + 1;
-            const double dx = static_cast<double>(dxi);
-            const double u = dx * cd - dys, v = dx * sd + dyc;
-            double ru = roundEven(u), rv = roundEven(v);
-            if (std::abs(u - ru) > 0.5 - kTieMargin || std::abs(v - rv) > 0.5 - kTieMargin) {
-                const auto dxl = static_cast<long double>(dxi), dyl = static_cast<long double>(dyi);
-                ru = static_cast<double>(detail::nearestSaturated(dxl * c - dyl * s));
-                rv = static_cast<double>(detail::nearestSaturated(dxl * s + dyl * c));
-            }
-            const std::int64_t sx = (static_cast<std::int64_t>(ru) - 1) / 2 + cx;
-            const std::int64_t sy = (static_cast<std::int64_t>(rv) - 1) / 2 + cy;
-            copyPixel(out + 3 * x,
-                      sx >= 0 && sx < W && sy >= 0 && sy < H ? source.at(sx, sy) : background);
-        }
-    }
+    forRows(pool, H, W, [&](std::int64_t y0, std::int64_t y1) {
+        for (std::int64_t y = y0; y < y1; ++y)
+            rotateRow(p.row(y), source, background, y, W, H, cx, cy, sd, cd, s, c);
+    });
 }
 
 } // namespace vq::imaging::fast

@@ -1,5 +1,7 @@
 #include "imaging/imager_model.h"
 
+#include "imaging/thread_pool.h"
+
 #include <algorithm>
 
 namespace vq::imaging {
@@ -10,6 +12,7 @@ ImagerModel::ImagerModel(ImagerHost *host) : host_(host)
     work_.halftonePalette = true;
     options_.sourcePicture = &picture_;
     options_.targetBitmap = &work_;
+    options_.pool = &ThreadPool::shared();
     options_.ownerLoading = [this] { return loading_; };
     options_.onChange = [this](EffectOptions &) { optionsUpdated(); };
     picture_.addChangeListener([this](TfcBitmap &) { pictureUpdated(); });

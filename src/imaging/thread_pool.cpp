@@ -1,5 +1,7 @@
 #include "imaging/thread_pool.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 namespace vq::imaging {
@@ -106,6 +108,8 @@ void ThreadPool::runBands()
 
 void ThreadPool::workerLoop()
 {
+    // Named, so that they are told apart from the program's own threads.
+    ::pthread_setname_np(::pthread_self(), "vq effects");
     std::uint64_t seen = 0;
     for (;;) {
         {

@@ -3,6 +3,7 @@
 // thread counts.
 #include "imaging/effect_steps.h"
 
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -238,6 +239,28 @@ TEST(FastKernels, ThreadedKernelsMatchTheirRoutines)
                         fast::invertContrast(spanOf(b), invert, C, pool);
                         ASSERT_EQ(pixelBytes(a), pixelBytes(b)) << what << ", S " << S << ", C " << C;
                     }
+            const auto same = [&](const std::string &kernel, const std::function<void(PixelSpan)> &plain,
+                                  const std::function<void(PixelSpan)> &threaded) {
+                TfcBitmap a, b;
+                fillNoise(a, w, h, 8);
+                fillNoise(b, w, h, 8);
+                plain(spanOf(a));
+                threaded(spanOf(b));
+                ASSERT_EQ(pixelBytes(a), pixelBytes(b)) << what << ", " << kernel;
+            };
+            for (std::int32_t n : {2, 10, 500}) {
+                CounterRandom plainRandom(n), threadedRandom(n);
+                same("Sponge(" + std::to_string(n) + ")",
+                     [&](PixelSpan s) { reference::sponge(s, n, plainRandom); },
+                     [&](PixelSpan s) { fast::sponge(s, n, threadedRandom, pool); });
+                ASSERT_EQ(plainRandom.position(), threadedRandom.position());
+            }
+            for (const bool wrap : {false, true})
+                same("Wave", [&](PixelSpan s) { reference::wave(s, 20, 15, 5, wrap); },
+                     [&](PixelSpan s) { fast::wave(s, 20, 15, 5, wrap, pool); });
+            for (const long double angle : {10.0L, 90.0L, -33.0L})
+                same("Rotate", [&](PixelSpan s) { reference::rotate(s, {-1, -1}, angle); },
+                     [&](PixelSpan s) { fast::rotate(s, {-1, -1}, angle, pool); });
             for (const bool horizontal : {false, true})
                 for (const bool vertical : {false, true}) {
                     TfcBitmap a, b;
