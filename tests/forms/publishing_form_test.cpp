@@ -17,6 +17,7 @@
 #include "forms/TFormGhost.h"
 #include "forms/option_keys.h"
 #include "platform/desktop/desktop_services.h"
+#include "imaging/imager_widget.h"
 #include "platform/desktop/tray_service.h"
 #include "publishing/ftp_publisher.h"
 #include "shell/app_paths.h"
@@ -366,6 +367,11 @@ TEST_F(PublishingForm, FailedConnectionEndsTheTickAndRearmsTheTimer)
     EXPECT_EQ(module->TimerFTP->interval(), 30000);
     EXPECT_TRUE(module->TimerFTP->enabled());
     EXPECT_EQ(colourOf(form->fcShapeBtnFtp), kLime);
+    // The picture reached the last-saved view before the connection was tried.
+    EXPECT_TRUE(module->ActionLastSaved->isEnabled());
+    auto *lastShot = qobject_cast<vq::imaging::ImagerWidget *>(form->ImageLastShot);
+    ASSERT_NE(lastShot, nullptr);
+    EXPECT_EQ(lastShot->workImage().size(), QSize(64, 48));
 }
 
 // With both switched on at one second, as a new user would: pictures arrive on the server and in
