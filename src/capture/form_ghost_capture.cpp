@@ -53,15 +53,6 @@ void setActionEnabled(TDataModule1 &module, const char *name, bool enabled)
         action->setEnabled(enabled);
 }
 
-void paintButton(vq::forms::TagButton *button, std::uint32_t colour)
-{
-    button->setProperty("colour", colour);
-    QPalette p = button->palette();
-    p.setColor(QPalette::Button, vq::forms::windowsColour(colour));
-    button->setPalette(p);
-    button->setAutoFillBackground(true);
-}
-
 void writePlacement(TwwDataInspector &options, const char *tagString, float kept)
 {
     TwwInspectorItem *item = options.FindItemByTagString(QLatin1String(tagString));
@@ -154,7 +145,7 @@ void TFormGhost::bindCaptureHandlers()
                                       });
     // Without a camera the motion button is grey and does nothing.
     fcShapeBtnMotion->setEnabled(false);
-    paintButton(fcShapeBtnMotion, kMotionButtonNoCamera);
+    fcShapeBtnMotion->setColour(kMotionButtonNoCamera);
 }
 
 void TFormGhost::wwDBComboBoxSelectDriverCloseUp(QObject *) { ConnectCapture(); }
@@ -178,7 +169,7 @@ void TFormGhost::showCaptureConnected(bool connected)
     DataModule.TimerPreview->setEnabled(connected);
     setActionEnabled(DataModule, "ActionMovie", connected);
     fcShapeBtnMotion->setEnabled(connected);
-    paintButton(fcShapeBtnMotion, connected ? kMotionButtonIdle : kMotionButtonNoCamera);
+    fcShapeBtnMotion->setColour(connected ? kMotionButtonIdle : kMotionButtonNoCamera);
     if (TwwInspectorItem *group = InspectorOptions->FindItemByTagString(vq::keys::kMotionDetection))
         group->setVisible(connected);
     InspectorOptions->SuspendRedraw();

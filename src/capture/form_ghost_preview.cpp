@@ -233,9 +233,5 @@ void TFormGhost::showMovieRunning(bool running)
 
 void TFormGhost::setMotionButtonColour(std::uint32_t colour)
 {
-    fcShapeBtnMotion->setProperty("colour", colour);
-    QPalette p = fcShapeBtnMotion->palette();
-    p.setColor(QPalette::Button, vq::forms::windowsColour(colour));
-    fcShapeBtnMotion->setPalette(p);
-    fcShapeBtnMotion->setAutoFillBackground(true);
+    fcShapeBtnMotion->setColour(colour);
 }

@@ -28,6 +28,18 @@ void Panel::setColour(std::uint32_t colour)
     setPalette(p);
 }
 
+void TagButton::setColour(std::uint32_t colour)
+{
+    const QVariant shown = property("colour");
+    if (autoFillBackground() && shown.isValid() && shown.toUInt() == colour)
+        return;
+    setProperty("colour", colour);
+    QPalette p = palette();
+    p.setColor(QPalette::Button, windowsColour(colour));
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
 void Panel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

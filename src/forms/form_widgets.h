@@ -64,6 +64,9 @@ public:
     void setDown(bool down) { setChecked(down); }
     void setHint(const QString &hint) { setStatusTip(hint); }
     QString hint() const { return statusTip(); }
+    /// The face colour, a Windows colour value. The palette changes only when the colour does:
+    /// every new palette stays in the style's cache.
+    void setColour(std::uint32_t colour);
 
 protected:
     bool event(QEvent *event) override;

@@ -189,11 +189,7 @@ void TFormGhost::bindPublishingHandlers()
 
 void TFormGhost::setPublishButtonColour(vq::forms::TagButton *button, std::uint32_t colour)
 {
-    button->setProperty("colour", colour);
-    QPalette p = button->palette();
-    p.setColor(QPalette::Button, vq::forms::windowsColour(colour));
-    button->setPalette(p);
-    button->setAutoFillBackground(true);
+    button->setColour(colour);
 }
 
 pub::FtpPublisher &TFormGhost::FtpUploader()

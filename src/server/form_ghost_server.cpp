@@ -172,11 +172,7 @@ void TFormGhost::updateServerSettings()
 
 void TFormGhost::setHttpButtonColour(std::uint32_t colour)
 {
-    fcShapeBtnHttp->setProperty("colour", colour);
-    QPalette p = fcShapeBtnHttp->palette();
-    p.setColor(QPalette::Button, vq::forms::windowsColour(colour));
-    fcShapeBtnHttp->setPalette(p);
-    fcShapeBtnHttp->setAutoFillBackground(true);
+    fcShapeBtnHttp->setColour(colour);
 }
 
 void TFormGhost::ListHostAddresses()

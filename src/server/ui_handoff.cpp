@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <limits>
+
 #include "server/server_texts.h"
 
 namespace vq::server {
@@ -14,26 +16,43 @@ void QtMainThreadPoster::post(std::function<void()> fn)
 
 struct ServerUiHandoff::Shared {
     UiSinks sinks;
+    const SteadyClock *clock = nullptr;
     std::atomic<int> inFlight{0};
     std::atomic<bool> recolourPending{false};
     std::atomic<bool> refreshPending{false};
+    // Set while the button may show yellow, so that the last request to end brings it back.
+    std::atomic<bool> busyShown{false};
+    std::atomic<std::int64_t> lastFlashAsked{std::numeric_limits<std::int64_t>::min() / 2};
+
+    std::int64_t nowTicks() const
+    {
+        const auto now = clock ? clock->now() : std::chrono::steady_clock::now();
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+    }
 
     void recolour()
     {
+        // Raised before the count is read: a request ending after the read sees it and asks
+        // for another recolour.
+        busyShown = true;
         std::uint32_t colour = kColourOff;
-        if (inFlight.load() > 0)
+        if (inFlight.load() > 0) {
             colour = kColourBusy;
-        else if (sinks.listening && sinks.listening())
-            colour = kColourOn;
+        } else {
+            busyShown = false;
+            if (sinks.listening && sinks.listening())
+                colour = kColourOn;
+        }
         if (sinks.setButtonColour)
             sinks.setButtonColour(colour);
     }
 };
 
-ServerUiHandoff::ServerUiHandoff(MainThreadPoster &poster, UiSinks sinks)
+ServerUiHandoff::ServerUiHandoff(MainThreadPoster &poster, UiSinks sinks, const SteadyClock *clock)
     : poster_(poster), shared_(std::make_shared<Shared>())
 {
     shared_->sinks = std::move(sinks);
+    shared_->clock = clock;
 }
 
 ServerUiHandoff::~ServerUiHandoff() = default;
@@ -54,13 +73,19 @@ void ServerUiHandoff::postRecolour()
 void ServerUiHandoff::pictureBegins()
 {
     ++shared_->inFlight;
+    const std::int64_t now = shared_->nowTicks();
+    std::int64_t last = shared_->lastFlashAsked.load();
+    const std::int64_t gap = std::chrono::nanoseconds(kFlashGap).count();
+    // One thread per gap wins the flash; the others leave the button as it is.
+    if (now - last < gap || !shared_->lastFlashAsked.compare_exchange_strong(last, now))
+        return;
     postRecolour();
 }
 
 void ServerUiHandoff::pictureEnds()
 {
-    --shared_->inFlight;
-    postRecolour();
+    if (--shared_->inFlight == 0 && shared_->busyShown.load())
+        postRecolour();
 }
 
 void ServerUiHandoff::refreshWanted()

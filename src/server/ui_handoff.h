@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "server/steady_clock.h"
+
 class QObject;
 
 namespace vq::server {
@@ -69,10 +71,16 @@ struct UiSinks {
 
 class ServerUiHandoff {
 public:
-    ServerUiHandoff(MainThreadPoster &poster, UiSinks sinks);
+    /// Shortest time between two "busy" flashes: a flood of requests must not recolour the
+    /// button for each picture.
+    static constexpr std::chrono::milliseconds kFlashGap{250};
+
+    /// `clock` null: the system's steady clock.
+    ServerUiHandoff(MainThreadPoster &poster, UiSinks sinks, const SteadyClock *clock = nullptr);
     ~ServerUiHandoff();
 
-    /// Any thread: a picture request starts or ends (yellow while any is running).
+    /// Any thread: a picture request starts or ends. The button turns yellow for requests at
+    /// most once per flash gap, and back once none is running.
     void pictureBegins();
     void pictureEnds();
     /// Any thread: one refresh grab wanted; requests before it runs share it.

@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "forms/TDataModule1.h"
@@ -355,6 +358,44 @@ TEST_F(ServerFormFixture, PictureRequestWhileMinimisedAsksForAGrab)
     ASSERT_EQ(get("/vq.jpg").status, 200);
     drainPosted();
     EXPECT_TRUE(module->TimerRefreshMain->enabled() || grabs > 0);
+}
+
+// Catches: memory that grows as long as pictures are served, because every picture gave the
+// button two new palettes.
+TEST_F(ServerFormFixture, AFloodOfPicturesRepaintsTheButtonOnlyNowAndThen)
+{
+    start();
+    form->fcShapeBtnHttp->click();
+    struct PaletteCounter : QObject {
+        int changes = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            changes += event->type() == QEvent::PaletteChange;
+            return false;
+        }
+    } counter;
+    form->fcShapeBtnHttp->installEventFilter(&counter);
+    // Eight viewers at once, as a benchmark client would; the server's clock moves 10 ms a picture.
+    std::atomic<int> served{0};
+    std::vector<std::thread> viewers;
+    for (int v = 0; v < 8; ++v)
+        viewers.emplace_back([&] {
+            CurlClient client;
+            for (int i = 0; i < 50; ++i) {
+                served += client.get(vq::testing::url(port, "/vq.jpg")).status == 200;
+                clock->advance(10ms);
+            }
+        });
+    // The main loop runs while the pictures go out, as in the program.
+    for (int i = 0; i < 1000000 && served < 400; ++i)
+        QCoreApplication::processEvents();
+    for (auto &viewer : viewers)
+        viewer.join();
+    drainPosted();
+    EXPECT_EQ(served, 400);
+    // Four seconds on the server's clock: a flash every quarter second at most.
+    EXPECT_LE(counter.changes, 2 * 16 + 2);
+    EXPECT_EQ(buttonColour(), vq::server::kColourOn);
 }
 
 TEST_F(ServerFormFixture, BrowserAndClipboardCommands)
