@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins qt6-multimedia-dev libgl-dev
   libjpeg62-turbo-dev libmicrohttpd-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev linux-libc-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libturbojpeg0-dev
   python3 python3-pyftpdlib python3-pil curl libcurl4-openssl-dev
   imagemagick ffmpeg fonts-dejavu-core xvfb xauth
   adwaita-icon-theme libqt6svg6

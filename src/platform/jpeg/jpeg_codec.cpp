@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -53,9 +54,54 @@ J_COLOR_SPACE colourSpace(PixelLayout layout)
 
 int bytesPerPixel(PixelLayout layout) { return layout == PixelLayout::Gray8 ? 1 : 3; }
 
+// Writes the file straight into the caller's vector: no growing library buffer to copy out of.
+struct VectorDestination {
+    jpeg_destination_mgr pub;
+    std::vector<std::uint8_t> *out;
+    std::size_t initial;
+};
+
+// A vector that cannot grow ends the encode through the error manager (no exception may cross
+// the library's frames).
+bool resizeOrFail(j_compress_ptr cinfo, std::size_t size)
+{
+    auto *dest = reinterpret_cast<VectorDestination *>(cinfo->dest);
+    try {
+        dest->out->resize(size);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void initDestination(j_compress_ptr cinfo)
+{
+    auto *dest = reinterpret_cast<VectorDestination *>(cinfo->dest);
+    if (!resizeOrFail(cinfo, dest->initial))
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
+    dest->pub.next_output_byte = dest->out->data();
+    dest->pub.free_in_buffer = dest->out->size();
+}
+
+boolean emptyOutputBuffer(j_compress_ptr cinfo)
+{
+    auto *dest = reinterpret_cast<VectorDestination *>(cinfo->dest);
+    const std::size_t used = dest->out->size();
+    if (!resizeOrFail(cinfo, used * 2))
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 11);
+    dest->pub.next_output_byte = dest->out->data() + used;
+    dest->pub.free_in_buffer = dest->out->size() - used;
+    return TRUE;
+}
+
+void termDestination(j_compress_ptr cinfo)
+{
+    auto *dest = reinterpret_cast<VectorDestination *>(cinfo->dest);
+    dest->out->resize(dest->out->size() - dest->pub.free_in_buffer);
+}
+
 // Kept free of objects with destructors: libjpeg errors longjmp back into it.
-bool encodeRaw(const ImageView &image, int quality, unsigned char **buffer, unsigned long *size,
-               char *message)
+bool encodeRaw(const ImageView &image, int quality, VectorDestination *dest, char *message)
 {
     jpeg_compress_struct cinfo;
     ErrorManager err;
@@ -68,7 +114,10 @@ bool encodeRaw(const ImageView &image, int quality, unsigned char **buffer, unsi
         return false;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, buffer, size);
+    dest->pub.init_destination = initDestination;
+    dest->pub.empty_output_buffer = emptyOutputBuffer;
+    dest->pub.term_destination = termDestination;
+    cinfo.dest = &dest->pub;
     cinfo.image_width = static_cast<JDIMENSION>(image.width);
     cinfo.image_height = static_cast<JDIMENSION>(image.height);
     cinfo.input_components = bytesPerPixel(image.layout);
@@ -76,10 +125,15 @@ bool encodeRaw(const ImageView &image, int quality, unsigned char **buffer, unsi
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
+    // Rows go in in batches: one library call per row costs a few per cent.
+    constexpr int kBatch = 32;
+    JSAMPROW rows[kBatch];
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.pixels +
-                                            static_cast<std::ptrdiff_t>(cinfo.next_scanline) * image.stride);
-        jpeg_write_scanlines(&cinfo, &row, 1);
+        const JDIMENSION first = cinfo.next_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(kBatch, cinfo.image_height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = const_cast<JSAMPROW>(image.pixels + static_cast<std::ptrdiff_t>(first + i) * image.stride);
+        jpeg_write_scanlines(&cinfo, rows, count);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
@@ -158,15 +212,19 @@ bool encode(const ImageView &image, int quality, std::vector<std::uint8_t> &out,
         return false;
     }
     quality = quality < 1 ? 1 : (quality > 100 ? 100 : quality);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
+    // A first guess that holds most camera pictures at the usual qualities; it doubles if not.
+    const std::size_t pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    VectorDestination dest{};
+    dest.out = &out;
+    dest.initial = std::max<std::size_t>(4096, pixels * bytesPerPixel(image.layout) / 8);
     char message[JMSG_LENGTH_MAX] = {};
-    const bool ok = encodeRaw(image, quality, &buffer, &size, message);
-    if (ok)
-        out.assign(buffer, buffer + size);
-    else
+    const bool ok = encodeRaw(image, quality, &dest, message);
+    if (!ok) {
+        out.clear();
         setError(error, message);
-    std::free(buffer);
+    } else if (out.capacity() > 2 * out.size() + 65536) {
+        out.shrink_to_fit(); // a cached picture should not hold much more than its bytes
+    }
     return ok;
 }
 

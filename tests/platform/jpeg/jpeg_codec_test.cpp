@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <jpeglib.h>
 
 using namespace vq::jpeg;
 
@@ -109,4 +112,56 @@ TEST(JpegCodec, EncodeRefusesEmptyPicture)
     std::string error;
     EXPECT_FALSE(encode({}, 90, out, &error));
     EXPECT_FALSE(error.empty());
+}
+
+namespace {
+
+// The library's own memory destination, row by row: the plain way to write the same file.
+std::vector<std::uint8_t> plainLibraryEncode(const std::vector<std::uint8_t> &px, int w, int h, int quality)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(&px[static_cast<std::size_t>(cinfo.next_scanline) * w * 3]);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<std::uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+} // namespace
+
+// Catches: a lost or repeated stretch where the output buffer grows, or rows handed over in
+// batches out of step. Noise at quality 100 outgrows the first buffer several times.
+TEST(JpegCodec, BytesEqualThePlainLibraryEncode)
+{
+    std::srand(3);
+    for (const auto &[w, h] : {std::pair{1, 1}, {7, 33}, {176, 144}, {641, 479}})
+        for (const bool noise : {false, true})
+            for (int quality : {1, 75, 90, 100}) {
+                std::vector<std::uint8_t> px = gradient(std::max(w, 2), std::max(h, 2));
+                px.resize(static_cast<std::size_t>(w) * h * 3);
+                if (noise)
+                    for (auto &b : px)
+                        b = static_cast<std::uint8_t>(std::rand());
+                std::vector<std::uint8_t> out;
+                ASSERT_TRUE(encode({px.data(), w, h, std::ptrdiff_t{w} * 3, PixelLayout::Bgr24}, quality, out));
+                EXPECT_EQ(out, plainLibraryEncode(px, w, h, quality))
+                    << w << " x " << h << (noise ? " noise" : " gradient") << ", quality " << quality;
+            }
 }
