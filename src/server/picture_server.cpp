@@ -55,7 +55,14 @@ void PictureServer::buildPageTemplate(int videoWidth, int videoHeight)
     address_ = parseTempAddress(env_.optionText(kHttpTempAddress), address_);
     if (address_.host == "Default")
         address_.host = choices_.hostName;
+    // This build reads the replacement port: it is the rebuild the message announced, and its
+    // outcome never starts another replacement.
+    const bool rebuild = replacement_ == Replacement::Pending;
+    if (rebuild)
+        replacement_ = Replacement::Rebuilding;
     activate();
+    if (rebuild)
+        replacement_ = Replacement::None;
     if (env_.repaintOptions)
         env_.repaintOptions();
 }
@@ -65,8 +72,6 @@ void PictureServer::activate()
     activateChecked_ = env_.optionOn(kEnableHttpServer);
     layer_->stop();
     const std::uint16_t port = portFromText(address_.port);
-    // One rebuild follows a replacement; its outcome never starts another.
-    const bool afterReplacement = std::exchange(afterReplacement_, false);
     if (!folder_ || !folder_->exists()) {
         activateChecked_ = false;
         ui_.recolour();
@@ -79,7 +84,9 @@ void PictureServer::activate()
         case http::StartResult::Busy:
         case http::StartResult::Refused:
             log(kLogPortBindFailed);
-            if (!afterReplacement)
+            // Until the rebuild, activations still try the old port (start-up runs several):
+            // the port already announced stays the replacement.
+            if (replacement_ == Replacement::None)
                 replacePort();
             break;
         case http::StartResult::Failed:
@@ -97,6 +104,8 @@ void PictureServer::replacePort()
     const std::string text = "Selected HTTP port " + env_.optionText(kHttpServerPort) +
                              " is busy. The port will be replaced by " + port + ".";
     log(text);
+    // Nothing listens while the box is open.
+    ui_.recolour();
     if (env_.message)
         env_.message(std::string(kMessageCaption), text);
     env_.setOptionText(kHttpTempAddress, "http://" + address_.host + ":" + port + "/");
@@ -104,7 +113,7 @@ void PictureServer::replacePort()
     if (env_.repaintOptions)
         env_.repaintOptions();
     // The message said the port will be replaced: rebuild on it once the box has closed.
-    afterReplacement_ = true;
+    replacement_ = Replacement::Pending;
     if (env_.restartDelayTimer)
         env_.restartDelayTimer();
 }

@@ -113,7 +113,9 @@ private:
     AddressChoices choices_;
     HostAndPort address_;
     bool activateChecked_ = false;
-    bool afterReplacement_ = false;
+    // A busy port was announced as replaced; the rebuild on the new port has not run yet.
+    enum class Replacement { None, Pending, Rebuilding };
+    Replacement replacement_ = Replacement::None;
     int actionTag_ = 0;
     // Last member: destroyed (and so stopped) before everything its threads use.
     std::unique_ptr<http::HttpServerLayer> layer_;

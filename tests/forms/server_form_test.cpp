@@ -341,6 +341,50 @@ TEST_F(ServerFormFixture, TakenPortIsReplaced)
     EXPECT_EQ(buttonColour(), vq::server::kColourOff);
 }
 
+// Catches: a second "is busy" message at start-up naming a port that was never tried, a lime
+// button over a server that does not listen, and a server ending on a third port.
+TEST_F(ServerFormFixture, TakenPortAtStartUpIsReplacedOnceAndTheServerListensThere)
+{
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in held{};
+    held.sin_family = AF_INET;
+    held.sin_port = htons(port);
+    held.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(holder, reinterpret_cast<sockaddr *>(&held), sizeof held) != 0 || ::listen(holder, 1) != 0) {
+        ::close(holder);
+        GTEST_SKIP() << "could not hold a port";
+    }
+    QFile ini(folder.path() + QStringLiteral("/vq.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Options]\r\nEnable HTTP Server=True\r\nHTTP Server Port=%1\r\nHTTP Temp Address=%2\r\n")
+                  .arg(port)
+                  .arg(address(port))
+                  .toLatin1());
+    ini.close();
+    std::vector<std::uint32_t> colourWhileAsking;
+    form->HttpMessageBox = [this, &colourWhileAsking](const QString &caption, const QString &text) {
+        messages << caption + QStringLiteral(": ") + text;
+        colourWhileAsking.push_back(buttonColour());
+    };
+    start();
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(colourWhileAsking, std::vector<std::uint32_t>{vq::server::kColourOff});
+    const QString replaced = text("HTTP Server Port");
+    EXPECT_TRUE(messages.first().endsWith(QStringLiteral("replaced by %1.").arg(replaced)));
+    // The rebuild that follows the message (start-up may have rebuilt the page already).
+    ASSERT_TRUE(module->TimerDelayPicture->enabled());
+    module->TimerDelayPictureTimer(nullptr);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(text("HTTP Server Port"), replaced);
+    EXPECT_EQ(form->ServerPort, replaced);
+    CurlClient client;
+    const CurlReply page = client.get(vq::testing::url(static_cast<std::uint16_t>(replaced.toInt()), "/"));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(buttonColour(), vq::server::kColourOn);
+    ::close(holder);
+}
+
 // Catches: a minimised window whose picture goes stale because requests never ask for a grab.
 TEST_F(ServerFormFixture, PictureRequestWhileMinimisedAsksForAGrab)
 {

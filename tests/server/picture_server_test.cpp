@@ -118,6 +118,7 @@ protected:
         env.message = [this](const std::string &caption, const std::string &text) {
             messages.push_back(caption + "|" + text);
             timerRestartsAtMessage = timerRestarts;
+            colourAtMessage = colour;
         };
         env.random = [this](int n) {
             EXPECT_EQ(n, 100);
@@ -143,6 +144,7 @@ protected:
     int timerRestarts = 0;
     int timerRestartsAtMessage = -1;
     std::uint32_t colour = 0;
+    std::uint32_t colourAtMessage = 0;
     http::FakeServerLayer *layer = nullptr;
     std::unique_ptr<PictureServer> server;
 };
@@ -205,6 +207,36 @@ TEST_F(ServerTest, TakenPortIsReplacedAndTheServerThenListensOnIt)
     EXPECT_EQ(layer->starts, (std::vector<std::uint16_t>{80, 1295}));
     EXPECT_TRUE(server->listening());
     EXPECT_EQ(colour, kColourOn);
+}
+
+// Start-up activates several times before the rebuild on the new port: only the first
+// activation may tell of a replacement, and the port it names is the one the rebuild tries.
+TEST_F(ServerTest, ActivationsBeforeTheRebuildKeepTheFirstReplacement)
+{
+    layer->script = {http::StartResult::Busy, http::StartResult::Busy, http::StartResult::Busy,
+                     http::StartResult::Listening};
+    server->buildPageTemplate(320, 240);
+    server->enableChanged();
+    server->activate();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(timerRestarts, 1);
+    EXPECT_EQ(options[std::string(kHttpServerPort)], "1295");
+    EXPECT_EQ(colour, kColourOff);
+    server->buildPageTemplate(320, 240);  // the delay timer fired
+    EXPECT_EQ(layer->starts, (std::vector<std::uint16_t>{80, 80, 80, 1295}));
+    EXPECT_TRUE(server->listening());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(colour, kColourOn);
+}
+
+TEST_F(ServerTest, TheButtonShowsNoRunningServerWhileTheReplacementIsTold)
+{
+    layer->script = {http::StartResult::Listening, http::StartResult::Busy};
+    server->buildPageTemplate(320, 240);
+    ASSERT_EQ(colour, kColourOn);
+    server->activate();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(colourAtMessage, kColourOff);
 }
 
 TEST_F(ServerTest, ASecondTakenPortIsOnlyLogged)
