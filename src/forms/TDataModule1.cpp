@@ -56,6 +56,7 @@ TDataModule1::TDataModule1(std::unique_ptr<vq::desktop::TrayService> tray, QObje
     connect(TrayIcon, &vq::desktop::TrayService::openChosen, this, [this] { Open1Click(nullptr); });
     connect(TrayIcon, &vq::desktop::TrayService::exitChosen, this, [this] { Close1Click(nullptr); });
     connect(TrayIcon, &vq::desktop::TrayService::menuAboutToShow, this, [this] { PopupMenuTrayPopup(nullptr); });
+    connect(TrayIcon, &vq::desktop::TrayService::menuAboutToHide, this, [this] { PopupMenuTrayClose(nullptr); });
     bindServerHandlers();
 }
 

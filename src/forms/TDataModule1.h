@@ -31,6 +31,8 @@ public:
     void Open1Click(QObject *Sender);
     void Close1Click(QObject *Sender);
     void PopupMenuTrayPopup(QObject *Sender);
+    /// The menu closed, with or without a choice: the preview grabs again.
+    void PopupMenuTrayClose(QObject *Sender);
     void ActionEffectsExecute(QObject *Sender);
 
     vq::desktop::TrayService *TrayIcon = nullptr;

@@ -43,6 +43,14 @@ void TDataModule1::PopupMenuTrayPopup(QObject *)
         FormGhost->PreviewBusy = true;
 }
 
+void TDataModule1::PopupMenuTrayClose(QObject *)
+{
+    // A menu dismissed without a choice would otherwise freeze the live picture; after "Exit" the
+    // flag is a stop flag of the shut-down and stays.
+    if (FormGhost && !FormGhost->lifeCycle.endBegun())
+        FormGhost->PreviewBusy = false;
+}
+
 void TDataModule1::ActionEffectsExecute(QObject *)
 {
     if (!FormGhost)

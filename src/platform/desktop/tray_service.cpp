@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QWindowStateChangeEvent>
 
 namespace vq::desktop {
 
@@ -49,23 +50,13 @@ void QtTrayService::update() { icon_->setToolTip(QStringLiteral("Varnolt WebCam"
 
 void QtTrayService::minimize()
 {
-    if (window_) {
-        // Without a visible icon a hidden window could never be reached again.
-        if (visible())
-            window_->hide();
-        else
-            window_->showMinimized();
-    }
+    minimizeWindow();
     Q_EMIT minimized();
 }
 
 void QtTrayService::restore()
 {
-    if (window_) {
-        window_->showNormal();
-        window_->raise();
-        window_->activateWindow();
-    }
+    restoreWindow(true);
     Q_EMIT restored();
 }
 
@@ -81,21 +72,71 @@ bool FakeTrayService::setVisible(bool on)
 void FakeTrayService::minimize()
 {
     calls << QStringLiteral("minimize");
-    if (window_) {
-        if (visibleFlag)
-            window_->hide();
-        else
-            window_->showMinimized();
-    }
+    minimizeWindow();
     Q_EMIT minimized();
 }
 
 void FakeTrayService::restore()
 {
     calls << QStringLiteral("restore");
-    if (window_)
-        window_->showNormal();
+    restoreWindow(false);
     Q_EMIT restored();
+}
+
+void TrayService::setWindow(QWidget *window)
+{
+    if (window_)
+        window_->removeEventFilter(this);
+    window_ = window;
+    if (window_)
+        window_->installEventFilter(this);
+}
+
+void TrayService::minimizeWindow()
+{
+    if (!window_)
+        return;
+    changing_ = true;
+    // Without a visible icon a hidden window could never be reached again.
+    if (visible() && hideTaskbar_)
+        window_->hide();
+    else
+        window_->showMinimized();
+    changing_ = false;
+}
+
+void TrayService::restoreWindow(bool activate)
+{
+    if (!window_)
+        return;
+    changing_ = true;
+    window_->showNormal();
+    if (activate) {
+        window_->raise();
+        window_->activateWindow();
+    }
+    changing_ = false;
+}
+
+bool TrayService::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != window_ || event->type() != QEvent::WindowStateChange || changing_)
+        return QObject::eventFilter(watched, event);
+    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+    const bool was = change->oldState() & Qt::WindowMinimized;
+    const bool is = window_->windowState() & Qt::WindowMinimized;
+    if (is && !was) {
+        // The title bar's minimise: the same as minimize(). Hiding inside the state change
+        // confuses the window's state, so that part waits for the loop.
+        if (visible() && hideTaskbar_)
+            QMetaObject::invokeMethod(this, [this] { minimize(); }, Qt::QueuedConnection);
+        else
+            Q_EMIT minimized();
+    } else if (was && !is) {
+        // Restored from the task bar, where no icon would ever run restore().
+        Q_EMIT restored();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace vq::desktop

@@ -12,6 +12,10 @@ class QSystemTrayIcon;
 namespace vq::desktop {
 
 /// Main thread. Where no tray host exists, setVisible(true) fails and minimising goes to the task bar.
+///
+/// The window's own minimise and restore (its title bar, the task-bar button, the window manager)
+/// take the same road as minimize() and restore(): minimized() and restored() follow them too, so
+/// the program's state never disagrees with the window's.
 class TrayService : public QObject {
     Q_OBJECT
 public:
@@ -20,14 +24,18 @@ public:
     /// False when the icon could not be shown (no tray host).
     virtual bool setVisible(bool on) = 0;
     virtual bool visible() const = 0;
-    virtual void setHideTaskbar(bool on) = 0;
+    /// While the icon shows, minimising also hides the task-bar button. Without an icon it has no
+    /// effect: a hidden window could never be reached again.
+    void setHideTaskbar(bool on) { hideTaskbar_ = on; }
+    bool hideTaskbar() const { return hideTaskbar_; }
     virtual void update() = 0;
-    /// Minimises the window (hidden while the icon shows, else minimised on the task bar), then
-    /// emits minimized().
+    /// Minimises the window (hidden while the icon shows and Hide is set, else minimised on the
+    /// task bar), then emits minimized().
     virtual void minimize() = 0;
     /// Shows, restores and raises the window, then emits restored().
     virtual void restore() = 0;
-    virtual void setWindow(QWidget *window) = 0;
+    /// The window minimize() and restore() act on, and whose own state changes are followed.
+    void setWindow(QWidget *window);
 
 Q_SIGNALS:
     void minimized();
@@ -36,6 +44,17 @@ Q_SIGNALS:
     void menuAboutToHide();
     void openChosen();
     void exitChosen();
+
+protected:
+    /// The window part of minimize() and restore(), the same for every tray.
+    void minimizeWindow();
+    void restoreWindow(bool activate);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> window_;
+    bool hideTaskbar_ = true;
+    bool changing_ = false; // the state change is minimize()'s or restore()'s own
 };
 
 /// The real tray icon: "Open" (default, bold), a separator, "Exit"; a double-click restores.
@@ -47,17 +66,13 @@ public:
     bool available() const override;
     bool setVisible(bool on) override;
     bool visible() const override;
-    void setHideTaskbar(bool on) override { hideTaskbar_ = on; }
     void update() override;
     void minimize() override;
     void restore() override;
-    void setWindow(QWidget *window) override { window_ = window; }
 
 private:
     QSystemTrayIcon *icon_ = nullptr;
     QMenu *menu_ = nullptr;
-    QPointer<QWidget> window_;
-    bool hideTaskbar_ = true;
 };
 
 /// Records calls; `available` decides whether the icon can be shown.
@@ -68,20 +83,14 @@ public:
     bool available() const override { return availableFlag; }
     bool setVisible(bool on) override;
     bool visible() const override { return visibleFlag; }
-    void setHideTaskbar(bool on) override { hideTaskbar = on; }
     void update() override { ++updates; }
     void minimize() override;
     void restore() override;
-    void setWindow(QWidget *window) override { window_ = window; }
 
     bool availableFlag = false;
     bool visibleFlag = false;
-    bool hideTaskbar = false;
     int updates = 0;
     QStringList calls;
-
-private:
-    QPointer<QWidget> window_;
 };
 
 } // namespace vq::desktop
