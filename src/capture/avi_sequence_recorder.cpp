@@ -23,7 +23,7 @@ RecordResult recordResult(video::FrameResult result)
 } // namespace
 
 bool AviSequenceRecorder::open(const std::string &path, const Format &format, const SequenceSetup &setup,
-                               const CompressionSettings &compression)
+                               const CompressionSettings &compression, int audioSampleRate)
 {
     format_ = format;
     decoder_.reset();
@@ -42,7 +42,17 @@ bool AviSequenceRecorder::open(const std::string &path, const Format &format, co
                                                                          : video::VideoCodec::MotionJpeg;
     settings.jpegQuality = std::clamp(compression.jpegQuality, 1, 100);
     settings.timeLimitSec = setup.limitEnabled ? setup.timeLimitSec : 0;
+    settings.audio = audioSampleRate > 0;
+    if (settings.audio)
+        settings.audioSampleRate = audioSampleRate;
+    framesPerSecond_ = settings.framesPerSecond;
+    audioSampleRate_ = audioSampleRate;
     return writer_.open(path, settings);
+}
+
+bool AviSequenceRecorder::writeAudio(const std::vector<std::int16_t> &samples)
+{
+    return audioSampleRate_ <= 0 || writer_.writeAudio(samples);
 }
 
 RecordResult AviSequenceRecorder::write(const FrameHeader &frame, std::int64_t)
@@ -72,6 +82,12 @@ RecordResult AviSequenceRecorder::write(const FrameHeader &frame, std::int64_t)
 
 bool AviSequenceRecorder::finish()
 {
+    if (audioSampleRate_ > 0 && writer_.isOpen()) {
+        const std::int64_t videoSamples = writer_.frameSlots() * audioSampleRate_ / framesPerSecond_;
+        const std::int64_t missing = videoSamples - writer_.audioSamplesWritten();
+        if (missing > 0)
+            writer_.writeAudio(std::vector<std::int16_t>(static_cast<std::size_t>(missing), 0));
+    }
     return writer_.close();
 }
 

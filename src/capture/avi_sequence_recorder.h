@@ -14,8 +14,10 @@ namespace vq::capture {
 class AviSequenceRecorder final : public SequenceRecorder {
 public:
     bool open(const std::string &path, const Format &format, const SequenceSetup &setup,
-              const CompressionSettings &compression) override;
+              const CompressionSettings &compression, int audioSampleRate) override;
     RecordResult write(const FrameHeader &frame, std::int64_t slot) override;
+    bool writeAudio(const std::vector<std::int16_t> &samples) override;
+    /// A sound track shorter than the video (the input's latency) is filled up with silence.
     bool finish() override;
     const std::string &lastError() const { return writer_.lastError(); }
 
@@ -24,6 +26,8 @@ private:
     Format format_;
     std::unique_ptr<FrameDecoder> decoder_;
     std::vector<std::uint8_t> buffer_;
+    int framesPerSecond_ = 10;
+    int audioSampleRate_ = 0;
 };
 
 /// The factory to give CaptureSystem::setRecorderFactory.

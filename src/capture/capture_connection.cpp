@@ -76,9 +76,9 @@ void installCaptureCallbacks(CaptureWindow *window, const CaptureHandlers &handl
         if (window->userData() && fn)
             fn(window, id, text);
     });
-    window->setStatusCallback([window, fn = handlers.status](int, const std::string &) {
+    window->setStatusCallback([window, fn = handlers.status](int id, const std::string &text) {
         if (window->userData() && fn)
-            fn(window);
+            fn(window, id, text);
     });
 }
 

@@ -42,7 +42,7 @@ struct CaptureHandlers {
     std::function<void(CaptureWindow *, const FrameHeader &)> frame;
     std::function<void(CaptureWindow *, const FrameHeader &)> stream;
     std::function<void(CaptureWindow *, int id, const std::string &text)> error;
-    std::function<void(CaptureWindow *)> status;
+    std::function<void(CaptureWindow *, int id, const std::string &text)> status;
 };
 
 /// Registers the four callbacks (frame, video stream, error, status, in that order); nothing

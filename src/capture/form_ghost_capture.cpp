@@ -20,6 +20,7 @@
 #include "forms/TFormGhost.h"
 #include "forms/option_keys.h"
 #include "platform/capture/capture_window.h"
+#include "platform/desktop/audio_input.h"
 #include "platform/desktop/desktop_services.h"
 
 using namespace vq::capture;
@@ -107,6 +108,8 @@ TFormGhost::CaptureState &TFormGhost::captureState()
         if (!st.system)
             st.system = std::make_unique<CaptureSystem>();
         st.system->setRecorderFactory(aviRecorderFactory());
+        if (!st.system->hasAudioSourceFactory()) // tests bring a system with their own
+            st.system->setAudioSourceFactory(vq::desktop::defaultAudioInput());
         if (DriverDialogs)
             st.system->setDialogHost(DriverDialogs);
         st.connection = std::make_unique<CaptureConnection>(*st.system, st.drivers, [this](int ms) {
@@ -346,7 +349,22 @@ void TFormGhost::InstallCaptureCallbacks(CaptureWindow *window)
             },
             Qt::QueuedConnection);
     };
-    handlers.status = [this](CaptureWindow *w) { OnCaptureStatus(w); };
+    handlers.status = [this, &st, generation](CaptureWindow *w, int id, const std::string &text) {
+        OnCaptureStatus(w);
+        if (id != kStatusVideoOnly)
+            return;
+        // A recording that asked for sound but records the video alone says so once.
+        const QString message = QString::fromStdString(text);
+        QMetaObject::invokeMethod(
+            this,
+            [this, &st, generation, message] {
+                if (st.generation.load() != generation)
+                    return;
+                WriteErrorLog(message);
+                ShowStatusText(message);
+            },
+            Qt::QueuedConnection);
+    };
     installCaptureCallbacks(window, handlers);
 }
 

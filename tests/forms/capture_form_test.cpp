@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "capture/frame_path.h"
+#include "capture/recorder.h"
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
 #include "forms/option_keys.h"
@@ -54,11 +55,13 @@ protected:
     }
 
     // A capture system of one camera that the test keeps a handle on.
-    std::shared_ptr<SyntheticCamera> useCamera(SyntheticConfig config = {})
+    std::shared_ptr<SyntheticCamera> useCamera(SyntheticConfig config = {}, AudioSourceFactory audio = {})
     {
         auto camera = std::make_shared<SyntheticCamera>(std::move(config));
-        form->CaptureSystemFactory = [camera] {
+        form->CaptureSystemFactory = [camera, audio] {
             auto system = std::make_unique<CaptureSystem>();
+            if (audio)
+                system->setAudioSourceFactory(audio);
             auto clock = std::make_shared<SteadyClock>();
             system->setClock(clock);
             auto backend = std::make_shared<SyntheticBackend>(clock);
@@ -408,6 +411,25 @@ TEST_F(CaptureForm, DeliveredSizeIsShownAndMovesThePlacements)
         EXPECT_EQ(item(QLatin1String(p.tag)).spinValue(), QString::fromLatin1(p.text).toDouble()) << p.tag;
     }
     EXPECT_FLOAT_EQ(form->TextStampX, 37.5f) << "the kept value keeps its fraction";
+}
+
+// Catches: "Capture Audio" on a machine without a sound input recording the video alone without a
+// word, or saying so more than once.
+TEST_F(CaptureForm, RecordingWithoutASoundInputSaysSoOnce)
+{
+    useCamera({}, [] { return std::unique_ptr<AudioSource>(); });
+    form->FormCreate(nullptr);
+    ASSERT_TRUE(form->Connected);
+    item(vq::keys::kCaptureAudio).setEditText(QStringLiteral("True"));
+    item(vq::keys::kMotionDetectionCaptureVideoSec).setSpinValue(1);
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("movie.avi"));
+    EXPECT_EQ(form->RecordSequenceToFile(path), RecordingResult::Recorded);
+    const QString text = QStringLiteral("No audio input: recording video only");
+    EXPECT_TRUE(pumpUntil([&] { return logText().contains(text); }));
+    EXPECT_EQ(logText().count(text), 1);
+    EXPECT_EQ(form->fcStatusBar1->panel0Text().trimmed(), text);
+    EXPECT_TRUE(errors.shown.isEmpty()) << "no box: the video was recorded";
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 } // namespace

@@ -144,6 +144,7 @@ bool CaptureWindow::driverDisconnect()
     if (!device_)
         return false;
     device_->stopStream();
+    audio_.reset();
     device_.reset();
     driver_ = {};
     return true;
@@ -311,6 +312,7 @@ bool CaptureWindow::startSequence(bool toFile)
     if (setup_.usPerFrame == 0)
         return false;
     recorder_.reset();
+    audio_.reset();
     if (!device_->getFormat(sequenceFormat_))
         return false;
     if (toFile) {
@@ -318,8 +320,11 @@ bool CaptureWindow::startSequence(bool toFile)
         if (captureFile_.empty() || !system_.recorderFactory_)
             return false;
         recorder_ = system_.recorderFactory_();
-        if (!recorder_ || !recorder_->open(captureFile_, sequenceFormat_, setup_, system_.compression)) {
+        const int audioRate = setup_.captureAudio && recorder_ ? startAudio() : 0;
+        if (!recorder_ ||
+            !recorder_->open(captureFile_, sequenceFormat_, setup_, system_.compression, audioRate)) {
             recorder_.reset();
+            audio_.reset();
             raiseError(kErrorCaptureFile, "Cannot write capture file");
             return false;
         }
@@ -330,15 +335,44 @@ bool CaptureWindow::startSequence(bool toFile)
     captured_ = 0;
     dropped_ = 0;
     fileFailed_ = false;
-    if (setup_.captureAudio)
-        raiseStatus(kStatusVideoOnly, "No audio source: recording video only");
     if (!device_->startStream(this)) {
         if (recorder_)
             recorder_->finish();
         recorder_.reset();
+        audio_.reset();
         return false;
     }
     return true;
+}
+
+int CaptureWindow::startAudio()
+{
+    audioFailed_ = false;
+    audio_ = system_.audioFactory_ ? system_.audioFactory_() : nullptr;
+    if (!audio_) {
+        raiseStatus(kStatusVideoOnly, "No audio input: recording video only");
+        return 0;
+    }
+    if (!audio_->start() || audio_->sampleRate() <= 0) {
+        raiseStatus(kStatusVideoOnly, "Audio input failed (" + audio_->error() + "): recording video only");
+        audio_.reset();
+        return 0;
+    }
+    return audio_->sampleRate();
+}
+
+bool CaptureWindow::recordAudio(bool keep)
+{
+    if (!audio_ || audioFailed_)
+        return true;
+    audioSamples_.clear();
+    if (!audio_->take(audioSamples_)) {
+        // The video goes on alone; the sound track ends here.
+        audioFailed_ = true;
+        audio_->stop();
+        raiseStatus(kStatusVideoOnly, "Audio input failed (" + audio_->error() + "): recording video only");
+    }
+    return !keep || audioSamples_.empty() || recorder_->writeAudio(audioSamples_);
 }
 
 bool CaptureWindow::onStreamFrame(const FrameHeader &frame)
@@ -346,6 +380,7 @@ bool CaptureWindow::onStreamFrame(const FrameHeader &frame)
     if (firstFrame_) {
         firstFrame_ = false;
         t0Us_ = frame.timestampUs;
+        recordAudio(false); // the sound track starts with the first frame
     }
     const double period = static_cast<double>(setup_.usPerFrame);
     const std::int64_t elapsed = frame.timestampUs - t0Us_;
@@ -361,7 +396,7 @@ bool CaptureWindow::onStreamFrame(const FrameHeader &frame)
     lastSlot_ = slot;
     ++captured_;
     if (recorder_ && !fileFailed_) {
-        const RecordResult result = recorder_->write(frame, slot);
+        const RecordResult result = recordAudio(true) ? recorder_->write(frame, slot) : RecordResult::Failed;
         if (result == RecordResult::Failed) {
             fileFailed_ = true;
             raiseError(kErrorCaptureFile, "Cannot write capture file");
@@ -381,6 +416,12 @@ void CaptureWindow::onStreamEnd()
     if (pausing_)
         return; // the sequence resumes at once
     if (recorder_) {
+        if (!fileFailed_ && !recordAudio(true)) {
+            fileFailed_ = true;
+            raiseError(kErrorCaptureFile, "Cannot write capture file");
+        }
+        if (audio_)
+            audio_->stop();
         const bool finished = recorder_->finish();
         if (!finished && !fileFailed_)
             raiseError(kErrorCaptureFile, "Cannot write capture file");

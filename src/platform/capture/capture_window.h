@@ -2,6 +2,7 @@
 // The capture window: one object per connection attempt, answering every capture operation the
 // program uses with one synchronous call. A null CaptureWindow pointer stands for a window that
 // does not exist: callers treat every operation on it as failed.
+#include "platform/capture/audio_source.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/capture_types.h"
 
@@ -39,8 +40,11 @@ enum class RecordResult {
 class SequenceRecorder {
 public:
     virtual ~SequenceRecorder() = default;
+    /// `audioSampleRate` 0: video only; else a mono 16-bit stream at that rate.
     virtual bool open(const std::string &path, const Format &format, const SequenceSetup &setup,
-                      const CompressionSettings &compression) = 0;
+                      const CompressionSettings &compression, int audioSampleRate) = 0;
+    /// Samples in time order, the first taken with the first frame. False when writing failed.
+    virtual bool writeAudio(const std::vector<std::int16_t> &samples) = 0;
     /// `slot` counts frame periods from the first frame; gaps are dropped frames.
     virtual RecordResult write(const FrameHeader &frame, std::int64_t slot) = 0;
     /// Writes the index and closes the file; false when the file is not complete.
@@ -69,6 +73,9 @@ public:
     void addBackend(std::shared_ptr<CaptureBackend> backend);
     void setDialogHost(std::shared_ptr<DialogHost> host) { dialogHost_ = std::move(host); }
     void setRecorderFactory(RecorderFactory factory) { recorderFactory_ = std::move(factory); }
+    /// The sound input of recordings that ask for audio; none: they record video only.
+    void setAudioSourceFactory(AudioSourceFactory factory) { audioFactory_ = std::move(factory); }
+    bool hasAudioSourceFactory() const { return static_cast<bool>(audioFactory_); }
     void setClock(std::shared_ptr<Clock> clock) { clock_ = std::move(clock); }
 
     /// At most ten drivers, backends in the order added. Remembers the list for driverConnect.
@@ -88,6 +95,7 @@ private:
     std::vector<Listed> listed_;
     std::shared_ptr<DialogHost> dialogHost_;
     RecorderFactory recorderFactory_;
+    AudioSourceFactory audioFactory_;
     std::shared_ptr<Clock> clock_ = std::make_shared<SteadyClock>();
 };
 
@@ -154,6 +162,10 @@ public:
 
 private:
     bool startSequence(bool toFile);
+    /// Main thread: the sound input of a recording, or a status that it records video only.
+    int startAudio();
+    /// Capture thread: moves the sound captured so far into the recording.
+    bool recordAudio(bool keep);
     /// Applies a format choice; a running sequence without a file is paused around it, as a
     /// camera takes no new format while it streams.
     bool applyFormatChoice(const FormatChoice &choice);
@@ -197,6 +209,10 @@ private:
     bool fileFailed_ = false;
     std::atomic<bool> fileComplete_{false};
     std::atomic<bool> pausing_{false};
+    // Created and destroyed on the main thread, read on the capture thread while a stream runs.
+    std::unique_ptr<AudioSource> audio_;
+    std::vector<std::int16_t> audioSamples_;
+    bool audioFailed_ = false;
 };
 
 /// Null-safe calls: a missing window answers false for every message.

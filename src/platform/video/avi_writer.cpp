@@ -475,6 +475,7 @@ std::int64_t AviWriter::framesWritten() const { return d_->written; }
 std::int64_t AviWriter::framesDropped() const { return d_->dropped; }
 std::int64_t AviWriter::gapFrames() const { return d_->gaps; }
 std::int64_t AviWriter::frameSlots() const { return d_->lastSlot + 1; }
+std::int64_t AviWriter::audioSamplesWritten() const { return d_->audioSamples; }
 const std::string &AviWriter::lastError() const { return d_->error; }
 
 } // namespace vq::video

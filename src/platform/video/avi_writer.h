@@ -67,6 +67,8 @@ public:
     std::int64_t gapFrames() const;
     /// Frame slots covered so far (last stored slot + 1), the file's video length.
     std::int64_t frameSlots() const;
+    /// Audio samples stored.
+    std::int64_t audioSamplesWritten() const;
     const std::string &lastError() const;
 
 private:

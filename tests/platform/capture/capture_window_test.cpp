@@ -251,10 +251,11 @@ TEST_F(SyntheticWindow, FaultsReachTheErrorCallback)
 class SlotRecorder final : public SequenceRecorder {
 public:
     explicit SlotRecorder(std::vector<std::int64_t> &slots, bool &finished) : slots_(slots), finished_(finished) {}
-    bool open(const std::string &, const Format &, const SequenceSetup &, const CompressionSettings &) override
+    bool open(const std::string &, const Format &, const SequenceSetup &, const CompressionSettings &, int) override
     {
         return true;
     }
+    bool writeAudio(const std::vector<std::int16_t> &) override { return true; }
     RecordResult write(const FrameHeader &, std::int64_t slot) override
     {
         slots_.push_back(slot);
