@@ -4,15 +4,14 @@
 #include "capture/recorder.h"
 #include "platform/video/avi_reader.h"
 #include "preview_rig.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sys/resource.h>
 
 namespace vq::capture {
 namespace {
@@ -168,15 +167,10 @@ TEST_F(Recording, WriteErrorEndsTheRecordingWithAPlayableFile)
     SyntheticConfig config;
     config.fourccs = {kFourccMjpg};
     connect(config);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 200 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    vq::test::FileSizeLimit limit(200 * 1024);
+    ASSERT_TRUE(limit.ok());
     const RecordingResult result = recorder.record(*host, path, {10, false, 60});
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    limit.lift();
 
     EXPECT_EQ(result, RecordingResult::Incomplete) << "a cut-off file is no motion video";
     const auto lines = errorLines();

@@ -4,31 +4,23 @@
 // one cost no older video.
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
-#include "forms/TDataModule1.h"
-#include "forms/TFormGhost.h"
+#include "form_fixture.h"
 #include "forms/option_keys.h"
 #include "platform/capture/capture_window.h"
 #include "platform/capture/synthetic_camera.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/tray_service.h"
 #include "platform/video/avi_reader.h"
-#include "shell/app_paths.h"
+#include "support/file_size_limit.h"
 #include "support/ftp_server_fixture.h"
 
 namespace {
@@ -61,19 +53,13 @@ int ffprobeFrames(const QString &path)
     return read ? std::atoi(line) : 0;
 }
 
-class MotionForm : public ::testing::Test {
+class MotionForm : public FormFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
+        FormFixture::SetUp();
         ASSERT_TRUE(videos.isValid());
         ASSERT_TRUE(pictures.isValid());
-        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
-        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
-        DataModule1 = module.get();
-        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
-        FormGhost = form.get();
-        form->endLoop = [] {};
         form->CapturePause = [](int) {};
         form->HttpLoopbackOnly = true;
         form->HttpMessageBox = [](const QString &, const QString &) {};
@@ -101,14 +87,13 @@ protected:
     {
         if (!form->shutDown())
             form->requestRealEnd();
-        form.reset();
+        FormFixture::TearDown();
         FormGhost = nullptr;
-        module.reset();
         DataModule1 = nullptr;
         server.stop();
-        vq::shell::AppPaths::setProgramFolderForTesting(QString());
     }
 
+    using FormFixture::item;
     TwwInspectorItem &item(QLatin1String tag) const
     {
         TwwInspectorItem *found = form->InspectorOptions->FindItemByTagString(tag);
@@ -164,11 +149,7 @@ protected:
             EXPECT_EQ(probed, frames) << "ffprobe";
     }
 
-    QTemporaryDir folder, videos, pictures;
-    vq::desktop::FakeDesktopServices desktop;
-    vq::desktop::FakeErrorReporter errors;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TFormGhost> form;
+    QTemporaryDir videos, pictures;
     vq::test::FtpServer server;
 };
 
@@ -242,16 +223,11 @@ TEST_F(MotionForm, FailedRecordingsLeaveEveryOlderVideoAsItWas)
     const std::string newest = readFile(video(1)), older = readFile(video(2));
 
     // A file-size limit makes the writes fail once the new video passes 30 KB.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 30 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    vq::test::FileSizeLimit limit(30 * 1024);
+    ASSERT_TRUE(limit.ok());
     motionEvent();
     const bool ended = actionEnds();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    limit.lift();
     ASSERT_TRUE(ended);
     EXPECT_EQ(videoFolder(), (QStringList{QStringLiteral("video01.avi"), QStringLiteral("video02.avi")}));
     EXPECT_EQ(readFile(video(1)), newest);
