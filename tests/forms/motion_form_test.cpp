@@ -2,7 +2,7 @@
 // event uploads a picture to a loopback FTP server, saves one in a folder and records a numbered
 // video; the movie records into the motion folder; a failed recording and the program's end during
 // one cost no older video.
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -249,7 +249,12 @@ TEST_F(MotionForm, MovieRecordsIntoTheMotionFolder)
 {
     change(kEnableMotionDetection, "False");
     set(kMotionDetectionUploadToFtp, "True");
-    module->ActionMovie->trigger();  // Ctrl+M
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->InspectorOptionsView->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_M,
+                    Qt::ControlModifier);
     ASSERT_TRUE(module->ActionMovie->isChecked());
     EXPECT_EQ(motionColour(), 0x00FFFFu);
     EXPECT_EQ(form->fcLabelMotion->text(), QStringLiteral("movie"));
