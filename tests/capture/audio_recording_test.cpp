@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +25,9 @@ using testing::SyntheticRig;
 // samples in, the input fails.
 class ToneSource final : public AudioSource {
 public:
-    ToneSource(std::shared_ptr<Clock> clock, int rate, bool starts, std::int64_t failAfter)
-        : clock_(std::move(clock)), rate_(rate), starts_(starts), failAfter_(failAfter)
+    ToneSource(std::shared_ptr<Clock> clock, int rate, bool starts, std::int64_t failAfter,
+               std::shared_ptr<std::atomic<bool>> stopped)
+        : stopped_(std::move(stopped)), clock_(std::move(clock)), rate_(rate), starts_(starts), failAfter_(failAfter)
     {
     }
     bool start() override
@@ -42,12 +44,11 @@ public:
             out.push_back(static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440.0 * given_ / rate_)));
         return failAfter_ <= 0 || given_ < failAfter_;
     }
-    void stop() override { stopped = true; }
+    void stop() override { *stopped_ = true; }
     std::string error() const override { return starts_ ? "unplugged" : "busy"; }
 
-    bool stopped = false;
-
 private:
+    std::shared_ptr<std::atomic<bool>> stopped_; // outlives the source, which the next sequence drops
     std::shared_ptr<Clock> clock_;
     int rate_;
     bool starts_;
@@ -111,9 +112,7 @@ protected:
         const SourceCase &c = GetParam();
         if (c.present)
             rig->system.setAudioSourceFactory([this, c]() -> std::unique_ptr<AudioSource> {
-                auto source = std::make_unique<ToneSource>(rig->clock, 16000, c.starts, c.failAfter);
-                made = source.get();
-                return source;
+                return std::make_unique<ToneSource>(rig->clock, 16000, c.starts, c.failAfter, stopped);
             });
         ASSERT_TRUE(rig->connect());
         rig->window->setStatusCallback([this](int id, const std::string &text) {
@@ -127,7 +126,7 @@ protected:
     std::string folder, path;
     std::unique_ptr<SyntheticRig> rig;
     std::unique_ptr<FakeHost> host;
-    ToneSource *made = nullptr;
+    std::shared_ptr<std::atomic<bool>> stopped = std::make_shared<std::atomic<bool>>(false);
     std::mutex mutex;
     std::vector<std::string> statuses;
     Recorder recorder;
@@ -154,8 +153,7 @@ TEST_P(AudioRecording, SoundTrackAsLongAsTheVideoOrTheVideoAloneWithOneStatus)
             EXPECT_TRUE(statuses.empty());
         }
     }
-    if (made)
-        EXPECT_TRUE(made->stopped || !c.starts);
+    EXPECT_EQ(stopped->load(), sound) << "a started input is stopped with the recording";
     if (!haveFfprobe())
         GTEST_SKIP() << "ffprobe is not installed";
     EXPECT_EQ(probe(path, "v:0", "nb_read_frames"), "nb_read_frames=20\n");
