@@ -11,6 +11,7 @@ packages=(
   imagemagick ffmpeg fonts-dejavu-core xvfb xauth
   adwaita-icon-theme libqt6svg6
   wrk nginx-light
+  chromium
 )
 missing=()
 for p in "${packages[@]}"; do

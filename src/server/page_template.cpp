@@ -20,6 +20,11 @@ std::vector<std::string> pageLines(int width, int height)
             " height=" + std::to_string(height) + ">",
         "<param name=\"filename\" value=\"vq.jpg\">",
         "<param name=\"notice\" value=\"Varnolt WebCam 1.0\">",
+        // Shown by browsers without applets, that is every current one: the picture, fetched
+        // again a second after each arrival (the query only defeats the browser's cache).
+        "<script>function vqNext(i){setTimeout(function(){i.src=\"vq.jpg?\"+new Date().getTime();},1000);}</script>",
+        "<img src=\"vq.jpg\" width=" + std::to_string(width) + " height=" + std::to_string(height) +
+            " alt=\"Varnolt WebCam\" onload=\"vqNext(this)\" onerror=\"vqNext(this)\">",
         "</applet>",
         "",
         "</body>",

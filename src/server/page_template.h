@@ -8,7 +8,8 @@
 
 namespace vq::server {
 
-/// The 13 lines of the page for a picture of `width` x `height`.
+/// The 15 lines of the page for a picture of `width` x `height`: the applet, and inside it the
+/// picture that reloads itself for browsers without applets.
 std::vector<std::string> pageLines(int width, int height);
 /// The page as served: every line followed by CR LF.
 std::string pageText(int width, int height);

@@ -159,7 +159,7 @@ TEST_F(ServerFormFixture, ButtonSwitchesTheServerOnAndOff)
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.contentType, "text/html");
     EXPECT_EQ(page.body, vq::server::pageText(form->VideoWidth, form->VideoHeight));
-    EXPECT_EQ(form->PageTemplate.size(), 13);
+    EXPECT_EQ(form->PageTemplate.size(), 15);
 
     const CurlReply picture = get("/vq.jpg");
     ASSERT_EQ(picture.code, CURLE_OK);

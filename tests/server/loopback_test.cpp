@@ -1,12 +1,18 @@
 // The whole server on 127.0.0.1 with real HTTP clients: libcurl and raw sockets.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <mutex>
 #include <thread>
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +78,8 @@ jpeg::DecodedImage decodeBody(const std::string &body)
 
 class LoopbackTest : public ::testing::Test {
 protected:
-    LoopbackTest()
+    LoopbackTest() : LoopbackTest(http::makeMhdServerLayer()) {}
+    explicit LoopbackTest(std::unique_ptr<http::HttpServerLayer> layer)
     {
         pictures.publish(uniformPicture(320, 240, 0x40));
         port = freePort();
@@ -98,7 +105,7 @@ protected:
         env.restartDelayTimer = [this] { ++delayRestarts; };
         http::ServerConfig config;
         config.loopbackOnly = true;
-        server = std::make_unique<PictureServer>(http::makeMhdServerLayer(), config, root.folder,
+        server = std::make_unique<PictureServer>(std::move(layer), config, root.folder,
                                                  pictures, poster, clock, std::move(env));
         server->setSettings(makeServerSettings(false, "", "", true, 90));
     }
@@ -485,6 +492,126 @@ TEST_F(LoopbackTest, ReadersSeeWholeChangingPicturesWhileTheServerIsToggled)
     composer.join();
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(frozen, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The real layer, counting the picture requests that reach it.
+std::atomic<int> pictureRequests{0};
+
+class CountingLayer final : public http::HttpServerLayer {
+public:
+    http::StartResult start(std::uint16_t port, const http::ServerConfig &config, http::Callbacks callbacks) override
+    {
+        callbacks.request = [inner = std::move(callbacks.request)](const http::HttpRequest &r) {
+            if (r.path.size() >= 6 && r.path.compare(r.path.size() - 6, 6, "vq.jpg") == 0)
+                ++pictureRequests;
+            return inner(r);
+        };
+        return layer_->start(port, config, std::move(callbacks));
+    }
+    void stop() override { layer_->stop(); }
+    bool listening() const override { return layer_->listening(); }
+    std::uint16_t port() const override { return layer_->port(); }
+    int lastError() const override { return layer_->lastError(); }
+
+private:
+    std::unique_ptr<http::HttpServerLayer> layer_ = http::makeMhdServerLayer();
+};
+
+std::string chromiumPath()
+{
+    for (const char *candidate : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
+        if (::access(candidate, X_OK) == 0)
+            return candidate;
+    return {};
+}
+
+// One headless page load with a screenshot; false when the browser fails or takes over 60 s.
+bool screenshot(const std::string &browser, const std::string &url, const std::string &png,
+                const std::string &profile)
+{
+    std::vector<std::string> args = {browser, "--headless=new", "--disable-gpu", "--hide-scrollbars",
+                                     "--no-first-run", "--user-data-dir=" + profile, "--window-size=320,240",
+                                     // Timers run on virtual time: several reloads, no waiting.
+                                     "--virtual-time-budget=5000", "--screenshot=" + png, url};
+    if (::geteuid() == 0)
+        args.insert(args.begin() + 1, "--no-sandbox");  // the browser refuses its sandbox as root
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+imaging::Picture24 filled(int width, int height, std::uint8_t b, std::uint8_t g, std::uint8_t r)
+{
+    imaging::Picture24 p = imaging::Picture24::blank(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            p.row(y)[3 * x] = b;
+            p.row(y)[3 * x + 1] = g;
+            p.row(y)[3 * x + 2] = r;
+        }
+    return p;
+}
+
+class BrowserTest : public LoopbackTest {
+protected:
+    BrowserTest() : LoopbackTest(std::make_unique<CountingLayer>()) {}
+};
+
+// Catches: a page that no current browser shows anything on.
+TEST_F(BrowserTest, AHeadlessBrowserShowsTheLivePicture)
+{
+    const std::string browser = chromiumPath();
+    if (browser.empty())
+        GTEST_SKIP() << "chromium is not installed";
+    pictures.publish(filled(160, 120, 0, 0, 255));
+    server->buildPageTemplate(160, 120);
+    ASSERT_TRUE(server->listening());
+    const std::filesystem::path shots = root.base / "shots";
+    std::filesystem::create_directories(shots);
+    // Inside the picture, past the page's 8-pixel margin.
+    const auto shownAt = [](const QImage &image) { return image.pixelColor(88, 68); };
+
+    pictureRequests = 0;
+    ASSERT_TRUE(screenshot(browser, at("/"), (shots / "first.png").string(), (shots / "profile").string()));
+    EXPECT_GE(pictureRequests.load(), 3) << "the page fetches the picture again and again";
+    const QImage first((shots / "first.png").c_str());
+    ASSERT_FALSE(first.isNull());
+    EXPECT_GT(shownAt(first).red(), 200);
+    EXPECT_LT(shownAt(first).blue(), 60);
+
+    pictures.publish(filled(160, 120, 255, 0, 0));
+    ASSERT_TRUE(screenshot(browser, at("/"), (shots / "second.png").string(), (shots / "profile").string()));
+    const QImage second((shots / "second.png").c_str());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_GT(shownAt(second).blue(), 200);
+    EXPECT_LT(shownAt(second).red(), 60);
+    EXPECT_NE(first, second);
 }
 
 } // namespace

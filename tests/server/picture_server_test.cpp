@@ -16,18 +16,26 @@ namespace {
 
 TEST(PageTemplate, ExactBytes)
 {
+    const std::string script =
+        "<script>function vqNext(i){setTimeout(function(){i.src=\"vq.jpg?\"+new Date().getTime();},1000);}"
+        "</script>\r\n";
     const std::string expected320 =
         "<html>\r\n<head>\r\n<title>Varnolt WebCam</title>\r\n</head>\r\n\r\n<body>\r\n"
         "<applet archive=\"deVuv.jar\" code=\"deVuv.class\"width=320 height=240>\r\n"
         "<param name=\"filename\" value=\"vq.jpg\">\r\n"
-        "<param name=\"notice\" value=\"Varnolt WebCam 1.0\">\r\n"
+        "<param name=\"notice\" value=\"Varnolt WebCam 1.0\">\r\n" +
+        script +
+        "<img src=\"vq.jpg\" width=320 height=240 alt=\"Varnolt WebCam\" onload=\"vqNext(this)\" "
+        "onerror=\"vqNext(this)\">\r\n"
         "</applet>\r\n\r\n</body>\r\n</html>\r\n";
     EXPECT_EQ(pageText(320, 240), expected320);
-    EXPECT_EQ(expected320.size(), 256u);
-    EXPECT_EQ(pageLines(640, 480).size(), 13u);
-    EXPECT_EQ(pageLines(640, 480)[6],
-              "<applet archive=\"deVuv.jar\" code=\"deVuv.class\"width=640 height=480>");
-    EXPECT_EQ(pageText(160, 120).size(), 256u);
+    EXPECT_EQ(expected320.size(), 469u);
+    const std::vector<std::string> lines = pageLines(640, 480);
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[6], "<applet archive=\"deVuv.jar\" code=\"deVuv.class\"width=640 height=480>");
+    EXPECT_EQ(lines[10].rfind("<img src=\"vq.jpg\" width=640 height=480 ", 0), 0u) << lines[10];
+    EXPECT_EQ(lines[11], "</applet>");
+    EXPECT_EQ(pageText(160, 120).size(), 469u);
 }
 
 struct AddressCase {
