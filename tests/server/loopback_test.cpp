@@ -181,7 +181,7 @@ TEST_F(LoopbackTest, MainPaths)
     reply = client.get(at("/"));
     EXPECT_EQ(reply.contentType, "text/html");
     EXPECT_EQ(reply.body, pageText(320, 240));
-    EXPECT_EQ(reply.contentLength, 256.0);
+    EXPECT_EQ(reply.contentLength, static_cast<double>(pageText(320, 240).size()));
 
     reply = client.get(at("/deVuv.jar"));
     EXPECT_EQ(reply.contentType, "application/java-archive");
