@@ -194,6 +194,29 @@ TEST_F(MotionForm, MotionEventUploadsSavesAndRecordsNumberedVideos)
     EXPECT_FALSE(logText().contains(QStringLiteral("Motion detection failed"))) << logText().toStdString();
 }
 
+// Catches: a second recording started while one runs, or motion during a recording lost.
+TEST_F(MotionForm, MotionDuringARecordingRunsOneMoreActionAfterIt)
+{
+    switchOnMotion(false, false, true);
+    int events = 0;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (form->MotionBusy && events < 3) {
+            ++events;
+            motionEvent();
+        }
+    });
+    during.start(100);
+    motionEvent();
+    ASSERT_TRUE(actionEnds());
+    during.stop();
+    EXPECT_EQ(events, 3);
+    EXPECT_EQ(videoFolder(), (QStringList{QStringLiteral("video01.avi"), QStringLiteral("video02.avi")}))
+        << "three events during the first recording make one more";
+    expectWholeVideo(video(1), 10);
+    expectWholeVideo(video(2), 10);
+}
+
 // Catches: an upload request that skips the FTP tick when "EnableFTP" is off, or leaves TimerFTP on.
 TEST_F(MotionForm, UploadRequestWithFtpOffRunsOneTickThatUploadsNothing)
 {
