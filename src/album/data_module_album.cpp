@@ -11,6 +11,7 @@
 #include "album/album_ports.h"
 #include "album/album_texts.h"
 #include "album/folder_tree.h"
+#include "album/form_ghost_player.h"
 #include "album/navigation.h"
 #include "album/zoom.h"
 #include "forms/TDataModule1.h"
@@ -32,6 +33,11 @@ struct ActionSpec {
 vq::album::NavList navList(const TFormGhost &f)
 {
     return vq::album::NavList{f.AlbumList->count(), [&f](int i) { return f.AlbumList->folderAt(i).isFolder; }};
+}
+
+bool isAvi(const QString &path)
+{
+    return vq::album::upperExtension(path) == QLatin1String(".AVI");
 }
 
 void setIf(QAction *a, const std::optional<bool> &on)
@@ -310,30 +316,33 @@ void TDataModule1::TimerImageSlideTimer(QObject *)
 
 void TDataModule1::ActionIncImageExecute(QObject *)
 {
-    TFormGhost &f = *FormGhost;
-    const QSize base = zoomBase(f);
-    const vq::album::ZoomResult r = vq::album::zoomIn(ImageZoomPercent, ImageZoomStep, base.width(), base.height());
-    if (!r.applied) {
-        ActionIncImage->setEnabled(false); // the next size would not fit in memory
-        return;
-    }
-    ActionDecImage->setEnabled(true);
-    ImageZoomPercent = r.level;
-    applyZoom(f, r);
+    zoomShownItem(true);
 }
 
 void TDataModule1::ActionDecImageExecute(QObject *)
 {
+    zoomShownItem(false);
+}
+
+void TDataModule1::zoomShownItem(bool in)
+{
     TFormGhost &f = *FormGhost;
-    const QSize base = zoomBase(f);
-    const vq::album::ZoomResult r = vq::album::zoomOut(ImageZoomPercent, ImageZoomStep, base.width(), base.height());
-    if (!r.applied) {
-        ActionDecImage->setEnabled(false);
+    const bool avi = isAvi(f.SelectedPath);
+    const QSize base = avi ? vq::album::player::zoomBase(f) : zoomBase(f);
+    int &level = avi ? AviZoomPercent : ImageZoomPercent;
+    const int step = avi ? AviZoomStep : ImageZoomStep;
+    const vq::album::ZoomResult r = in ? vq::album::zoomIn(level, step, base.width(), base.height())
+                                       : vq::album::zoomOut(level, step, base.width(), base.height());
+    if (!r.applied) { // past the caps, or below a pixel
+        (in ? ActionIncImage : ActionDecImage)->setEnabled(false);
         return;
     }
-    ActionIncImage->setEnabled(true);
-    ImageZoomPercent = r.level;
-    applyZoom(f, r);
+    (in ? ActionDecImage : ActionIncImage)->setEnabled(true);
+    level = r.level;
+    if (avi)
+        vq::album::player::applyZoom(f, r.width, r.height);
+    else
+        applyZoom(f, r);
 }
 
 void TDataModule1::ActionRealImageExecute(QObject *)
@@ -344,7 +353,10 @@ void TDataModule1::ActionRealImageExecute(QObject *)
     ActionIncImage->setEnabled(true);
     ActionDecImage->setEnabled(true);
     f.RestoreSelection = true;
-    f.ShellListView1Click(nullptr);
+    if (isAvi(f.SelectedPath))
+        vq::album::player::realSize(f);
+    else
+        f.ShellListView1Click(nullptr);
     f.RestoreSelection = false;
 }
 
@@ -354,15 +366,30 @@ void TDataModule1::ActionCopyImageExecute(QObject *)
 {
     TFormGhost &f = *FormGhost;
     const QString ext = vq::album::upperExtension(f.SelectedPath);
-    if ((ext == QLatin1String(".JPG") || ext == QLatin1String(".BMP")) && !f.AlbumViewer()->model().pictureEmpty())
+    if (ext == QLatin1String(".AVI")) {
+        bool wasPlaying = false;
+        vq::album::copyPictureToClipboard(vq::album::player::takeStillFrame(f, wasPlaying));
+        if (wasPlaying)
+            vq::album::player::resume(f);
+    } else if ((ext == QLatin1String(".JPG") || ext == QLatin1String(".BMP")) &&
+               !f.AlbumViewer()->model().pictureEmpty()) {
         vq::album::copyPictureToClipboard(f.AlbumViewer()->workImage());
+    }
 }
 
 void TDataModule1::ActionSaveImageExecute(QObject *)
 {
     TFormGhost &f = *FormGhost;
-    // Zoomed and with the viewer's effects; nothing while no picture of SelectedPath is shown.
-    const QImage picture = f.AlbumViewer()->model().pictureEmpty() ? QImage() : f.AlbumViewer()->workImage();
+    // A movie frame as shown; a picture zoomed and with the viewer's effects. Nothing while
+    // nothing of SelectedPath is shown.
+    QImage picture;
+    if (isAvi(f.SelectedPath)) {
+        bool wasPlaying = false;
+        picture = vq::album::player::takeStillFrame(f, wasPlaying);
+        vq::album::player::showStopped(f);
+    } else if (!f.AlbumViewer()->model().pictureEmpty()) {
+        picture = f.AlbumViewer()->workImage();
+    }
     if (picture.isNull())
         return;
     const QString name = vq::album::fileNamePart(f.SelectedPath);

@@ -16,8 +16,9 @@
 #include "album/album_picture.h"
 #include "album/album_ports.h"
 #include "album/album_texts.h"
-#include "album/avi_still.h"
 #include "album/folder_tree.h"
+#include "album/form_ghost_player.h"
+#include "album/avi_page.h"
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
 #include "imaging/imager_widget.h"
@@ -123,6 +124,7 @@ void forgetShownPicture(TFormGhost &f)
 
 void showPreviewSet(TFormGhost &f)
 {
+    vq::album::player::hideAll(f);
     f.fcImagerAlbumPreview->show();
     f.AlbumViewer()->show();
     f.fcPanelStatisticsImage->show();
@@ -152,34 +154,9 @@ bool showAlbumPicture(TFormGhost &f, const QString &path, int index)
     return true;
 }
 
-// A video shows its first frame as a still picture; false when it cannot be opened.
-bool showAlbumVideo(TFormGhost &f, const QString &path, int index)
-{
-    setImageEffectsEnabled(f.DataModule, false);
-    vq::album::AviSummary summary;
-    const QImage frame = vq::album::readAviSummary(path, summary) ? vq::album::aviStillFrame(path, 0) : QImage();
-    if (frame.isNull()) {
-        f.WriteErrorLog(QString::fromLatin1(vq::album::kAviOpenFailed));
-        return false;
-    }
-    try {
-        f.fcImagerAlbumPreview->setPicture(frame);
-        const QPoint at = f.AlbumViewer()->pos();
-        f.AlbumViewer()->setControlGeometry(QRect(at, frame.size()));
-        f.AlbumViewer()->setPicture(frame);
-    } catch (const std::exception &) {
-        f.WriteErrorLog(QString::fromLatin1(vq::album::kAviOpenFailed));
-        return false;
-    }
-    showStatistics(f, frame.width(), frame.height(), QFileInfo(path).size(), index, f.AlbumList->count());
-    showPreviewSet(f);
-    collapseImageOptions(f); // the viewer's effects are for pictures
-    return true;
-}
-
 void setNames(TFormGhost &f, const QString &name)
 {
-    for (QLabel *l : {f.fcLabelName, f.fcLabelImageName})
+    for (QLabel *l : {f.fcLabelName, f.fcLabelImageName, f.albumMedia().album.name, f.albumMedia().image.name})
         l->setText(name);
     f.fcPanelStatisticsImage->adjustSize();
     f.fcPanelStatisticsImageImage->adjustSize();
@@ -304,6 +281,7 @@ void TFormGhost::bindAlbumHandlers()
             [this] { fcImagerAlbumImageDblClick(nullptr); });
     connect(fcPanelAlbumImage, &Panel::doubleClicked, this, [this] { fcPanelAlbumImageDblClick(nullptr); });
     connect(Splitter2, &vq::forms::PanelSplitter::moved, this, [this] { Splitter2Moved(nullptr); });
+    vq::album::player::build(*this);
 }
 
 // ---- layout ----
@@ -322,6 +300,21 @@ void TFormGhost::fillArrangeInput(vq::shell::ArrangeInput &in)
     in.albumImage = {AlbumViewer()->width(), AlbumViewer()->height()};
     fcPanelStatisticsImageImage->adjustSize();
     in.statisticsImageImage = {fcPanelStatisticsImageImage->width(), fcPanelStatisticsImageImage->height()};
+    const auto sizeOf = [](const QWidget *w) { return vq::shell::Size{w->width(), w->height()}; };
+    vq::album::AviPageSet &a = albumMedia().album;
+    a.statistics->adjustSize();
+    in.aviPreview = sizeOf(a.panel);
+    in.statisticsAvi = sizeOf(a.statistics);
+    in.trackBarAlbumHeight = a.trackBar->height();
+    in.mediaPlayerAlbum = sizeOf(a.bar);
+    in.albumDisplayTop = a.player.displayRect().top();
+    vq::album::AviPageSet &i = albumMedia().image;
+    i.statistics->adjustSize();
+    in.aviImage = sizeOf(i.panel);
+    in.statisticsAviImage = sizeOf(i.statistics);
+    in.trackBarImageHeight = i.trackBar->height();
+    in.mediaPlayerImage = sizeOf(i.bar);
+    in.imageDisplayTop = i.player.displayRect().top();
 }
 
 void TFormGhost::applyArrangeResult(const vq::shell::ArrangeResult &r)
@@ -332,6 +325,19 @@ void TFormGhost::applyArrangeResult(const vq::shell::ArrangeResult &r)
     fcPanelStatisticsImage->move(r.statisticsImage.left, r.statisticsImage.top);
     AlbumViewer()->move(r.albumImage.left, r.albumImage.top);
     fcPanelStatisticsImageImage->move(r.statisticsImageImage.left, r.statisticsImageImage.top);
+    vq::album::AviPageSet &a = albumMedia().album;
+    a.panel->move(r.aviPreview.left, r.aviPreview.top);
+    a.stop->setControlGeometry(QRect(r.albumStop.left, r.albumStop.top, a.stop->width(), a.stop->height()));
+    a.statistics->move(r.statisticsAvi.left, r.statisticsAvi.top);
+    a.trackBar->move(r.trackBarAlbum.left, r.trackBarAlbum.top);
+    a.bar->setGeometry(r.mediaPlayerAlbum.left, r.mediaPlayerAlbum.top, r.mediaPlayerAlbum.width,
+                       r.mediaPlayerAlbum.height);
+    vq::album::AviPageSet &i = albumMedia().image;
+    i.panel->move(r.aviImage.left, r.aviImage.top);
+    i.statistics->move(r.statisticsAviImage.left, r.statisticsAviImage.top);
+    i.trackBar->move(r.trackBarImage.left, r.trackBarImage.top);
+    i.bar->setGeometry(r.mediaPlayerImage.left, r.mediaPlayerImage.top, r.mediaPlayerImage.width,
+                       r.mediaPlayerImage.height);
 }
 
 void TFormGhost::Splitter2Moved(QObject *)
@@ -375,12 +381,6 @@ void TFormGhost::storeAlbumLayout()
         store("AlbumPathName", folder);
 }
 
-void TFormGhost::closeMediaPlayers()
-{
-    DataModule.TimerAlbum->setEnabled(false); // the still frames hold no file open
-}
-
-void TFormGhost::TrackBarAlbumChange(QObject *) {}
 
 // ---- pages ----
 
@@ -489,6 +489,7 @@ void TFormGhost::HideAlbumPreviews()
                        static_cast<QWidget *>(fcPanelStatisticsImage),
                        static_cast<QWidget *>(fcPanelStatisticsImageImage)})
         w->hide();
+    vq::album::player::hideAll(*this);
 }
 
 void TFormGhost::ShellListView1Click(QObject *)
@@ -500,6 +501,7 @@ void TFormGhost::ShellListView1Click(QObject *)
             return;
         }
         DataModule.TimerAlbum->setEnabled(false);
+        TabSheetAlbumExit(nullptr);
         DataModule.AviZoomPercent = 0;
         DataModule.ImageZoomPercent = 0;
         if (RestoreSelection && !SelectedPath.isEmpty()) {
@@ -518,8 +520,11 @@ void TFormGhost::ShellListView1Click(QObject *)
         else if (!folder && isPictureExtension(ext)) {
             forgetShownPicture(*this); // a missing picture: nothing of another file stays shown
             shown = false;
-        } else if (!folder && ext == QLatin1String(".AVI"))
-            shown = showAlbumVideo(*this, path, selected);
+        } else if (!folder && ext == QLatin1String(".AVI")) {
+            shown = vq::album::player::showVideo(*this, path, selected);
+            if (shown && !fcButtonGroupTitlefcShapeBtnAlbum->Down())
+                collapseImageOptions(*this); // the viewer's effects are for pictures
+        }
         if (!shown)
             HideAlbumPreviews(); // the failed entry is still the one named and deleted
         if (!folder) {

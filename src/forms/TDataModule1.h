@@ -137,6 +137,9 @@ public:
     void ActionLastImageExecute(QObject *Sender);
     void ActionSlideImageExecute(QObject *Sender);
     void TimerImageSlideTimer(QObject *Sender);
+    void TimerAlbumTimer(QObject *Sender);
+    /// Increase and Decrease of the shown picture or video.
+    void zoomShownItem(bool in);
     void ActionIncImageExecute(QObject *Sender);
     void ActionDecImageExecute(QObject *Sender);
     void ActionRealImageExecute(QObject *Sender);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QVBoxLayout>
 
+#include "album/avi_page.h"
 #include "forms/TDataModule1.h"
 #include "forms/option_rows.h"
 #include "forms/tool_bars.h"

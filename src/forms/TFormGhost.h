@@ -69,6 +69,8 @@ class FolderTree;
 class IConfirm;
 class IFileOps;
 class ISaveImageDialog;
+struct AlbumMedia;
+enum class PlayerButton;
 } // namespace vq::album
 namespace vq::imaging {
 class ImagerWidget;
@@ -411,6 +413,15 @@ public:
     std::shared_ptr<vq::album::IFileOps> AlbumFileOps;
     /// Whether the list has the keyboard focus; null: the list's own focus.
     std::function<bool()> AlbumListHasFocus;
+    // ---- album media player (src/album/form_ghost_player.cpp) ----
+    void OpenAlbumAvi(int Index);
+    void MediaPlayerAlbumClick(QObject *Sender, vq::album::PlayerButton Button, bool &DoDefault);
+    void MediaPlayerAlbumNotify(QObject *Sender);
+    void ShowAviStillFrame();
+    void TabSheetAlbumExit(QObject *Sender);
+    void TabSheetImageExit(QObject *Sender);
+    /// The players and AVI controls of both pages.
+    vq::album::AlbumMedia &albumMedia();
     // ---- end of album and image pages ----
 
     // ---- option tables ----
@@ -535,6 +546,7 @@ private:
     };
     std::unique_ptr<EffectsState, EffectsStateDeleter> effects_;
     void bindAlbumHandlers();
+    std::unique_ptr<vq::album::AlbumMedia> albumMedia_;
     // ---- publishing (src/publishing/form_ghost_publishing.cpp) ----
     void bindPublishingHandlers();
     void chooseTargetFolder(const QString &tagString);
