@@ -34,7 +34,8 @@ public:
 // A dialog action: the dialog, then "Video Options" remembers it and the preview may grab again.
 void runDriverDialog(TDataModule1 &module, int tag, void (TFormGhost::*show)())
 {
-    if (!FormGhost)
+    // A dialog stops the streaming capture: none while a motion action may be recording.
+    if (!FormGhost || FormGhost->MotionBusy)
         return;
     (FormGhost->*show)();
     module.ActionVideoOptions->Tag = tag;

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "form_fixture.h"
+#include "capture/driver_dialogs.h"
 #include "forms/option_keys.h"
 #include "platform/capture/capture_window.h"
 #include "platform/capture/synthetic_camera.h"
@@ -215,6 +216,40 @@ TEST_F(MotionForm, MotionDuringARecordingRunsOneMoreActionAfterIt)
         << "three events during the first recording make one more";
     expectWholeVideo(video(1), 10);
     expectWholeVideo(video(2), 10);
+}
+
+// Driver dialogs that count how often they were asked for.
+class CountingDialogs final : public vq::capture::DialogRunner {
+public:
+    int chooseEntry(const std::string &, const std::vector<std::string> &, int) override { return ++asked, -1; }
+    bool editControls(const std::string &, const std::vector<vq::capture::Control> &,
+                      const std::function<bool(std::size_t, int)> &) override
+    {
+        return ++asked, false;
+    }
+    bool chooseCompression(const std::string &, const std::vector<std::string> &, int &, int &) override
+    {
+        return ++asked, false;
+    }
+    int asked = 0;
+};
+
+// Catches: a driver dialog key (Ctrl+T, Ctrl+V) during a recording, whose stop cuts the video short.
+TEST_F(MotionForm, NoDriverDialogDuringTheAction)
+{
+    auto dialogs = std::make_shared<CountingDialogs>();
+    form->DriverDialogRunner = dialogs;
+    switchOnMotion(false, false, true);
+    QTimer::singleShot(300, [this] {
+        module->ActionFormatSetupExecute(nullptr);
+        module->ActionSourceSetupExecute(nullptr);
+    });
+    motionEvent();
+    ASSERT_TRUE(actionEnds());
+    EXPECT_EQ(dialogs->asked, 0);
+    expectWholeVideo(video(1), 10);
+    module->ActionSourceSetupExecute(nullptr);
+    EXPECT_EQ(dialogs->asked, 1) << "after the action the dialogs open again";
 }
 
 // Catches: an upload request that skips the FTP tick when "EnableFTP" is off, or leaves TimerFTP on.
