@@ -413,7 +413,8 @@ public:
         std::lock_guard lock(formatMutex_);
         return {{kControlBrightness, "Brightness", 0, 255, 1, 128, brightness_},
                 {kControlContrast, "Contrast", 0, 255, 1, 128, contrast_},
-                {kControlPattern, "Pattern", 0, 4, 1, 0, static_cast<int>(c.pattern)},
+                {kControlPattern, "Pattern", 0, 4, 1, 0, static_cast<int>(c.pattern),
+                 {{0, "Moving box"}, {1, "Bars"}, {2, "Gradient"}, {3, "Checkerboard"}, {4, "Solid"}}},
                 {kControlMotion, "Motion", 0, 1, 1, 1, c.motion == SyntheticMotion::Identical ? 0 : 1},
                 {kControlSpeed, "Speed", 1, 16, 1, 4, c.speed}};
     }

@@ -102,7 +102,11 @@ private:
 
 capture::AudioSourceFactory defaultAudioInput()
 {
-    return [] { return std::make_unique<QtAudioInput>(); };
+    return []() -> std::unique_ptr<capture::AudioSource> {
+        if (QMediaDevices::defaultAudioInput().isNull())
+            return nullptr; // no input on this machine: the recording says so
+        return std::make_unique<QtAudioInput>();
+    };
 }
 
 } // namespace vq::desktop
