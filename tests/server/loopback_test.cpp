@@ -421,6 +421,37 @@ TEST_F(AttackTest, SlowHeadersDoNotStarveOtherClients)
     expectProbeServed();
 }
 
+// Catches: four addresses at 256 slow connections each filling the 1024 places, every
+// other client refused for as long as they trickle.
+TEST_F(AttackTest, SlowHeadersFromSeveralAddressesLeaveRoomForAnother)
+{
+    const char *sources[] = {"127.0.0.20", "127.0.0.21", "127.0.0.22", "127.0.0.23"};
+    std::vector<int> slow;
+    for (const char *source : sources)
+        for (int i = 0; i < 256; ++i) {
+            const int fd = connectLoopback(port, source);
+            if (fd < 0)
+                continue;
+            ::send(fd, "GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ", 33, MSG_NOSIGNAL);
+            slow.push_back(fd);
+        }
+    ASSERT_GT(slow.size(), 1000u);
+    std::this_thread::sleep_for(200ms);
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    int round = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        for (int fd : slow)
+            ::send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (++round % 5 == 0)
+            expectProbeServed();
+        std::this_thread::sleep_for(100ms);
+    }
+    for (int fd : slow)
+        ::close(fd);
+    expectThreadsBackToBaseline();
+    expectProbeServed();
+}
+
 TEST_F(AttackTest, MalformedRequestsAreAnsweredAndServingGoesOn)
 {
     const std::pair<std::string, int> cases[] = {

@@ -47,7 +47,11 @@ enum class StartResult { Listening, Busy, Refused, Failed };
 struct ServerConfig {
     unsigned totalConnections = 1024;
     unsigned connectionsPerAddress = 256;
+    /// No traffic for this long closes a connection; a connection waiting for its next request
+    /// is closed this long after the wait began, however its bytes trickle in.
     unsigned idleSeconds = 15;
+    /// From a request line to the end of its header, however its bytes trickle in.
+    unsigned headerSeconds = 10;
     std::size_t maxBody = 64 * 1024;
     /// Listen on 127.0.0.1 only instead of every local address (tests).
     bool loopbackOnly = false;

@@ -12,9 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/http/basic_auth.h"
+#include "platform/http/connection_guard.h"
 #include "platform/http/http_server_layer.h"
 
 namespace vq::http {
@@ -35,10 +40,12 @@ const char *const kTooLargeBody =
 struct SocketContext {
     std::string peer;
     bool nulSeen = false;
+    ConnectionGuard::Id guardId = 0;
 };
 
 // Per request.
 struct RequestContext {
+    bool started = false;  // the access handler has had its first call
     bool nul = false;
     std::size_t bodyBytes = 0;
 };
@@ -106,8 +113,11 @@ private:
     static MHD_Result onAccess(void *cls, MHD_Connection *connection, const char *url,
                                const char *method, const char *version, const char *upload,
                                std::size_t *uploadSize, void **conCls);
-    static void onCompleted(void *cls, MHD_Connection *, void **conCls,
+    static void onCompleted(void *cls, MHD_Connection *connection, void **conCls,
                             MHD_RequestTerminationCode);
+    static void *onRequestLine(void *cls, const char *uri, MHD_Connection *connection);
+    void watch();
+    void stopWatching();
     static void onNotify(void *cls, MHD_Connection *connection, void **socketCtx,
                          MHD_ConnectionNotificationCode code);
     static std::size_t onUnescape(void *cls, MHD_Connection *connection, char *s);
@@ -122,6 +132,11 @@ private:
     int lastError_ = 0;
     ServerConfig config_;
     Callbacks callbacks_;
+    std::unique_ptr<ConnectionGuard> guard_;
+    std::thread watchdog_;
+    std::mutex watchMutex_;
+    std::condition_variable watchWake_;
+    bool watchStop_ = false;
 };
 
 UniqueFd MhdServerLayer::bindSocket(std::uint16_t port, bool loopbackOnly, int &error)
@@ -197,6 +212,11 @@ StartResult MhdServerLayer::start(std::uint16_t port, const ServerConfig &config
     }
     config_ = config;
     callbacks_ = std::move(callbacks);
+    guard_ = std::make_unique<ConnectionGuard>(
+        ConnectionGuard::Limits{config.totalConnections, std::chrono::seconds(config.idleSeconds),
+                                std::chrono::seconds(config.headerSeconds)},
+        // A shutdown wakes the connection's own thread, which then closes it as usual.
+        [](int fd) { ::shutdown(fd, SHUT_RDWR); });
     const unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD |
                            MHD_USE_POLL | MHD_USE_ITC | MHD_USE_ERROR_LOG;
     daemon_ = MHD_start_daemon(
@@ -204,6 +224,7 @@ StartResult MhdServerLayer::start(std::uint16_t port, const ServerConfig &config
         MHD_OPTION_LISTEN_SOCKET, fd.get(),
         MHD_OPTION_NOTIFY_CONNECTION, &MhdServerLayer::onNotify, this,
         MHD_OPTION_NOTIFY_COMPLETED, &MhdServerLayer::onCompleted, this,
+        MHD_OPTION_URI_LOG_CALLBACK, &MhdServerLayer::onRequestLine, this,
         MHD_OPTION_UNESCAPE_CALLBACK, &MhdServerLayer::onUnescape, this,
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(config.totalConnections),
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(config.connectionsPerAddress),
@@ -214,20 +235,44 @@ StartResult MhdServerLayer::start(std::uint16_t port, const ServerConfig &config
     if (!daemon_) {
         // The library leaves a passed socket open when it fails to start; fd closes it.
         port_ = 0;
+        guard_.reset();
         return fail(EINVAL, StartResult::Failed);
     }
     // From here the library owns the socket and closes it when stopped.
     fd.release();
     lastError_ = 0;
+    watchStop_ = false;
+    watchdog_ = std::thread([this] { watch(); });
     return StartResult::Listening;
+}
+
+void MhdServerLayer::watch()
+{
+    std::unique_lock lock(watchMutex_);
+    while (!watchWake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return watchStop_; }))
+        guard_->closeOverdue(ConnectionGuard::Clock::now());
+}
+
+void MhdServerLayer::stopWatching()
+{
+    if (!watchdog_.joinable())
+        return;
+    {
+        std::lock_guard lock(watchMutex_);
+        watchStop_ = true;
+    }
+    watchWake_.notify_all();
+    watchdog_.join();
 }
 
 void MhdServerLayer::stop()
 {
     if (!daemon_)
         return;
+    stopWatching();
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
+    guard_.reset();
     port_ = 0;
 }
 
@@ -250,6 +295,10 @@ void MhdServerLayer::onNotify(void *cls, MHD_Connection *connection, void **sock
         const MHD_ConnectionInfo *info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
         context->peer = peerAddressText(info ? info->client_addr : nullptr);
+        const MHD_ConnectionInfo *socket =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (socket && self->guard_)
+            context->guardId = self->guard_->opened(socket->connect_fd, ConnectionGuard::Clock::now());
         *socketCtx = context;
         if (self->callbacks_.connected) {
             try {
@@ -264,6 +313,9 @@ void MhdServerLayer::onNotify(void *cls, MHD_Connection *connection, void **sock
     auto *context = static_cast<SocketContext *>(*socketCtx);
     if (!context)
         return;
+    // Before the library closes the socket, so the guard never shuts a reused descriptor.
+    if (context->guardId && self->guard_)
+        self->guard_->closed(context->guardId);
     if (self->callbacks_.disconnected) {
         try {
             self->callbacks_.disconnected(context->peer);
@@ -287,9 +339,20 @@ std::size_t MhdServerLayer::onUnescape(void *, MHD_Connection *connection, char 
     return length;
 }
 
-void MhdServerLayer::onCompleted(void *, MHD_Connection *, void **conCls,
+void *MhdServerLayer::onRequestLine(void *cls, const char *, MHD_Connection *connection)
+{
+    auto *self = static_cast<MhdServerLayer *>(cls);
+    if (SocketContext *context = socketContext(connection); context && self->guard_)
+        self->guard_->requestLine(context->guardId, ConnectionGuard::Clock::now());
+    return new RequestContext;
+}
+
+void MhdServerLayer::onCompleted(void *cls, MHD_Connection *connection, void **conCls,
                                  MHD_RequestTerminationCode)
 {
+    auto *self = static_cast<MhdServerLayer *>(cls);
+    if (SocketContext *context = socketContext(connection); context && self->guard_)
+        self->guard_->requestDone(context->guardId, ConnectionGuard::Clock::now());
     delete static_cast<RequestContext *>(*conCls);
     *conCls = nullptr;
 }
@@ -301,13 +364,18 @@ MHD_Result MhdServerLayer::onAccess(void *cls, MHD_Connection *connection, const
     auto *self = static_cast<MhdServerLayer *>(cls);
     auto *request = static_cast<RequestContext *>(*conCls);
     if (!request) {
-        // First call: headers only. Answering here would close every keep-alive connection.
         request = new RequestContext;
+        *conCls = request;
+    }
+    if (!request->started) {
+        // First call: headers only. Answering here would close every keep-alive connection.
+        request->started = true;
         if (SocketContext *context = socketContext(connection)) {
             request->nul = context->nulSeen;
             context->nulSeen = false;
+            if (self->guard_)
+                self->guard_->requestBegan(context->guardId);
         }
-        *conCls = request;
         const char *length =
             MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
         if (length) {

@@ -1,5 +1,6 @@
 // The libmicrohttpd layer on 127.0.0.1 with a real HTTP client.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -370,6 +371,97 @@ TEST(PeerAddressText, MappedAddressesShowAsIpv4)
     other.sa_family = AF_UNIX;
     EXPECT_EQ(peerAddressText(&other), "");
     EXPECT_EQ(peerAddressText(nullptr), "");
+}
+
+} // namespace
+
+namespace {
+
+// True once the server has closed `fd`; each step sends `drip` first.
+bool closedWhileDripping(int fd, const std::string &drip, std::chrono::milliseconds every,
+                         std::chrono::seconds bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < end) {
+        if (::send(fd, drip.data(), drip.size(), MSG_NOSIGNAL) < 0)
+            return true;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(every.count())) > 0) {
+            char byte;
+            const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN))
+                return true;
+        }
+    }
+    return false;
+}
+
+ServerConfig smallServer()
+{
+    ServerConfig config;
+    config.totalConnections = 16;
+    config.connectionsPerAddress = 4;
+    config.idleSeconds = 2;
+    config.headerSeconds = 1;
+    return config;
+}
+
+// Catches: a header trickled in a line at a time keeping its connection for ever.
+TEST_F(LayerTest, ATrickledRequestIsCutOffAtItsDeadline)
+{
+    layer->stop();
+    ASSERT_EQ(startOn(0, smallServer()), StartResult::Listening);
+    const int header = connectLoopback(port(), "127.0.0.2");
+    ASSERT_GE(header, 0);
+    ::send(header, "GET / HTTP/1.1\r\nHost: x\r\n", 25, MSG_NOSIGNAL);
+    EXPECT_TRUE(closedWhileDripping(header, "X-Slow: a\r\n", 300ms, 8s));
+    ::close(header);
+    // The request line itself, a byte at a time.
+    const int line = connectLoopback(port(), "127.0.0.2");
+    ASSERT_GE(line, 0);
+    EXPECT_TRUE(closedWhileDripping(line, "G", 300ms, 8s));
+    ::close(line);
+    CurlClient client;
+    EXPECT_EQ(client.get(url(port(), "/after")).status, 200);
+}
+
+// Catches: slow clients from a few addresses filling every place while others are refused.
+TEST_F(LayerTest, SlowClientsFromSeveralAddressesLeaveRoomForAnother)
+{
+    layer->stop();
+    ServerConfig config = smallServer();
+    config.headerSeconds = 30;  // only the room near the cap protects here
+    config.idleSeconds = 30;
+    ASSERT_EQ(startOn(0, config), StartResult::Listening);
+    const char *sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    std::vector<int> slow;
+    const auto openSlow = [&](const char *source) {
+        const int fd = connectLoopback(port(), source);
+        if (fd >= 0) {
+            ::send(fd, "GET / HTTP/1.1\r\nHost: x\r\n", 25, MSG_NOSIGNAL);
+            slow.push_back(fd);
+        }
+    };
+    for (const char *source : sources)
+        for (int i = 0; i < 4; ++i)
+            openSlow(source);
+    std::this_thread::sleep_for(100ms);
+    for (int round = 0; round < 10; ++round) {
+        CurlClient probe;
+        CurlOptions from;
+        from.interface = "127.0.0.9";
+        const CurlReply reply = probe.get(url(port(), "/probe"), from);
+        EXPECT_EQ(reply.code, CURLE_OK) << "round " << round;
+        EXPECT_EQ(reply.status, 200) << "round " << round;
+        // The attackers drip on and take back every place they lose.
+        for (int fd : slow)
+            ::send(fd, "X-Slow: a\r\n", 11, MSG_NOSIGNAL | MSG_DONTWAIT);
+        for (const char *source : sources)
+            openSlow(source);
+        std::this_thread::sleep_for(50ms);
+    }
+    for (int fd : slow)
+        ::close(fd);
 }
 
 } // namespace
