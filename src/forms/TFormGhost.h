@@ -575,7 +575,8 @@ private:
     void runStartupStep(const char *name, const std::function<void()> &step);
     void storeLayout();
     void applyWindowPlace();
-    int miscInt(const char *tagString, int fallback) const;
+    /// A Misc item's integer; a text that is none is logged and gives way to `fallback`.
+    int miscInt(const char *tagString, int fallback);
     void setMiscInt(const char *tagString, int value);
     // ---- preview (src/capture/form_ghost_preview.cpp) ----
     void bindPreviewHandlers();

@@ -1,5 +1,7 @@
 #include "forms/form_widgets.h"
 
+#include "shell/window_place.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 
@@ -71,8 +73,8 @@ void PanelSplitter::mouseMoveEvent(QMouseEvent *event)
     if (pressX_ < 0)
         return;
     const int width = pressWidth_ + static_cast<int>(event->globalPosition().x()) - pressX_;
-    const int limit = parentWidget() ? parentWidget()->width() - this->width() : width;
-    panel_->setFixedWidth(std::max(1, std::min(width, std::max(1, limit))));
+    panel_->setFixedWidth(
+        parentWidget() ? vq::shell::panelWidthWithin(width, parentWidget()->width(), this->width()) : std::max(1, width));
     Q_EMIT moved();
 }
 

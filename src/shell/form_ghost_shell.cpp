@@ -13,10 +13,12 @@
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/tray_service.h"
 #include "platform/desktop/window_effects.h"
+#include "capture/caption_options.h"
 #include "capture/idle_picture.h"
 #include "imaging/imager_widget.h"
 #include "shell/arrange.h"
 #include "shell/convert.h"
+#include "shell/window_place.h"
 
 using vq::shell::Convert;
 using vq::shell::half;
@@ -87,9 +89,15 @@ void setText(TwwDataInspector &table, const char *tagString, const QString &valu
 
 } // namespace
 
-int TFormGhost::miscInt(const char *tagString, int fallback) const
+int TFormGhost::miscInt(const char *tagString, int fallback)
 {
-    return Convert::toInt(text(*InspectorOptions, tagString)).value_or(fallback);
+    const auto value = Convert::toInt(text(*InspectorOptions, tagString));
+    if (value)
+        return *value;
+    // As for any stored value that does not convert: the default, and one line naming the item.
+    WriteErrorLog(QStringLiteral("Invalid option value: ") + QString::fromLatin1(tagString));
+    setMiscInt(tagString, fallback);
+    return fallback;
 }
 
 void TFormGhost::setMiscInt(const char *tagString, int value)
@@ -250,8 +258,15 @@ void TFormGhost::copyOptionsIntoEditors()
 
 void TFormGhost::applyStoredLayout()
 {
-    VideoWidth = miscInt("PanelWidth", 320);
-    VideoHeight = miscInt("PanelHeight", 240);
+    // The picture is allocated at this size: a stored size beyond any camera's is no size.
+    for (auto [tag, side, fallback] : {std::tuple{"PanelWidth", &VideoWidth, 320}, {"PanelHeight", &VideoHeight, 240}}) {
+        *side = miscInt(tag, fallback);
+        if (*side < 1 || *side > vq::capture::kMaxVideoSide) {
+            WriteErrorLog(QStringLiteral("Invalid option value: ") + QString::fromLatin1(tag));
+            setMiscInt(tag, fallback);
+            *side = fallback;
+        }
+    }
     SavedInspectorWidth = miscInt("SplitterLeft", 230);
     SavedImagePanelWidth = miscInt("SplitterImageLeft", 230);
     AlbumSplitterLeft = miscInt("SplitterAlbum", 230);
@@ -314,31 +329,33 @@ void TFormGhost::applyWindowPlace()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    QRect place(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2,
-                width(), height());
-    const auto stored = [&](const char *tag) -> std::optional<int> {
-        const QString value = text(*InspectorOptions, tag);
-        if (value == QLatin1String("-1"))
-            return std::nullopt;
-        return Convert::toInt(value);
+    vq::shell::StoredPlace stored;
+    const auto part = [&](const char *tag, std::optional<int> &value) {
+        if (text(*InspectorOptions, tag) != QLatin1String("-1"))
+            value = miscInt(tag, -1);
+        if (value == -1)
+            value.reset();
     };
-    QRect wanted = place;
-    if (const auto w = stored("FormWidth"))
-        wanted.setWidth(*w);
-    if (const auto h = stored("FormHeight"))
-        wanted.setHeight(*h);
-    if (const auto l = stored("FormLeft"))
-        wanted.moveLeft(*l);
-    if (const auto t = stored("FormTop"))
-        wanted.moveTop(*t);
-    // A place on a screen that is gone would put the window out of reach: keep it centred there.
-    bool onScreen = false;
+    part("FormWidth", stored.width);
+    part("FormHeight", stored.height);
+    part("FormLeft", stored.left);
+    part("FormTop", stored.top);
+    QList<QRect> available;
     for (QScreen *s : QGuiApplication::screens())
-        onScreen = onScreen || s->availableGeometry().intersects(wanted);
-    if (!onScreen && screen)
-        wanted.moveTopLeft(place.topLeft());
-    resize(std::max(1, wanted.width()), std::max(1, wanted.height()));
-    move(wanted.topLeft());
+        available << s->availableGeometry();
+    const QRect place = vq::shell::windowPlace(area, size(), stored, available);
+    resize(place.size());
+    move(place.topLeft());
+    // The stored panel widths were taken before the window had its size: now hold them to it, so
+    // the video and album areas stay within reach (F8 brings back the held width too).
+    const auto within = [this](int w) { return vq::shell::panelWidthWithin(w, width(), Splitter1->width()); };
+    fcPanelInspector->setFixedWidth(within(fcPanelInspector->width()));
+    fcPanelImage->setFixedWidth(within(fcPanelImage->width()));
+    fcPanelAlbumLeft->setFixedWidth(within(fcPanelAlbumLeft->width()));
+    SavedInspectorWidth = within(SavedInspectorWidth);
+    SavedImagePanelWidth = within(SavedImagePanelWidth);
+    AlbumSplitterLeft = within(AlbumSplitterLeft);
+    layoutPages();
 }
 
 bool TFormGhost::FormClose(QObject *)
@@ -516,8 +533,8 @@ void TFormGhost::Splitter3Moved(QObject *)
 namespace {
 // Hide or restore an options panel. A panel dragged down to 1 pixel keeps its last useful width
 // to restore, so F8 can always bring it back.
-void toggleHidden(vq::forms::TagButton &button, QWidget &panel, int &savedWidth, const QString &restoreHint,
-                  const QString &hideHint)
+void toggleHidden(vq::forms::TagButton &button, QWidget &panel, int splitterWidth, int &savedWidth,
+                  const QString &restoreHint, const QString &hideHint)
 {
     button.Tag = button.Tag == 0 ? 1 : 0;
     if (button.Tag != 0) {
@@ -529,21 +546,22 @@ void toggleHidden(vq::forms::TagButton &button, QWidget &panel, int &savedWidth,
     } else {
         button.setDown(false);
         button.setHint(hideHint);
-        panel.setFixedWidth(savedWidth > 1 ? savedWidth : 230);
+        const int page = panel.parentWidget() ? panel.parentWidget()->width() : savedWidth;
+        panel.setFixedWidth(vq::shell::panelWidthWithin(savedWidth > 1 ? savedWidth : 230, page, splitterWidth));
     }
 }
 } // namespace
 
 void TFormGhost::fcImageBtnHideClick(QObject *)
 {
-    toggleHidden(*fcImageBtnHide, *fcPanelInspector, SavedInspectorWidth, QStringLiteral("Restore Options F8"),
+    toggleHidden(*fcImageBtnHide, *fcPanelInspector, Splitter1->width(), SavedInspectorWidth, QStringLiteral("Restore Options F8"),
                  QStringLiteral("Hide Options F8"));
     Splitter1Moved(nullptr);
 }
 
 void TFormGhost::fcImageBtnImageHideClick(QObject *)
 {
-    toggleHidden(*fcImageBtnImageHide, *fcPanelImage, SavedImagePanelWidth,
+    toggleHidden(*fcImageBtnImageHide, *fcPanelImage, Splitter3->width(), SavedImagePanelWidth,
                  QStringLiteral("Restore Image Options F8"), QStringLiteral("Hide Image Options F8"));
     Splitter3Moved(nullptr);
 }

@@ -426,3 +426,49 @@ TEST_F(FormFixture, SecondRealEndDoesNotRunTheShutDownAgain)
 }
 
 } // namespace
+
+namespace {
+void writeIni(const QString &path, const QByteArray &options)
+{
+    QFile ini(path);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Options]\r\n" + options);
+}
+
+// Catches: stored sizes applied without bounds (a 32767-pixel window holding gigabytes, an
+// options panel that pushes the video area out of reach and comes back with F8).
+TEST_F(FormFixture, StoredSizesAreHeldToTheScreenAndTheWindow)
+{
+    writeIni(iniPath(), "FormWidth=99999999\r\nFormHeight=2147483647\r\nFormLeft=2147483647\r\n"
+                        "PanelInspectorWidth=99999\r\nSplitterLeft=99999\r\n");
+    form->FormCreate(nullptr);
+    ASSERT_TRUE(form->Initialized);
+    QRect largest;
+    for (QScreen *s : QGuiApplication::screens())
+        largest = largest.united(QRect(QPoint(0, 0), s->availableGeometry().size()));
+    EXPECT_LE(form->width(), largest.width());
+    EXPECT_LE(form->height(), largest.height());
+    const int room = form->width() - form->Splitter1->width();
+    EXPECT_LE(form->fcPanelInspector->width(), room);
+    form->fcImageBtnHideClick(nullptr);
+    form->fcImageBtnHideClick(nullptr);
+    EXPECT_LE(form->fcPanelInspector->width(), room) << "F8 brings back a width that fits";
+    form->requestRealEnd();
+    EXPECT_LE(text("FormWidth").toInt(), largest.width()) << "the held size is what is saved";
+}
+
+TEST_F(FormFixture, MiscTextsThatAreNoNumbersFallBackAndAreLogged)
+{
+    writeIni(iniPath(), "PanelWidth=wide\r\nPanelHeight=99999\r\nFormWidth=big\r\nTitleActiveButton=\r\n");
+    form->FormCreate(nullptr);
+    EXPECT_TRUE(form->Initialized);
+    EXPECT_EQ(form->VideoWidth, 320);
+    EXPECT_EQ(form->VideoHeight, 240);
+    EXPECT_EQ(text("PanelWidth"), QStringLiteral("320"));
+    const QString log = iniText(folder.path() + QStringLiteral("/vq.log"));
+    for (const char *tag : {"PanelWidth", "PanelHeight", "FormWidth", "TitleActiveButton"})
+        EXPECT_EQ(log.count(QStringLiteral("Invalid option value: ") + QString::fromLatin1(tag) + QStringLiteral("\r\n")), 1)
+            << tag << "\n" << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("wide")));
+}
+} // namespace
