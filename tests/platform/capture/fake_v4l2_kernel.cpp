@@ -303,7 +303,7 @@ int FakeV4l2Kernel::doIoctl(Node &node, unsigned long request, void *arg)
             if (d.stepwise) {
                 if (size->index != 0)
                     return fail(EINVAL);
-                size->type = V4L2_FRMSIZE_TYPE_STEPWISE;
+                size->type = d.continuous ? V4L2_FRMSIZE_TYPE_CONTINUOUS : V4L2_FRMSIZE_TYPE_STEPWISE;
                 size->stepwise = *d.stepwise;
                 return 0;
             }

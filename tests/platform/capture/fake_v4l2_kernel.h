@@ -29,6 +29,8 @@ struct FakeFormatDesc {
     std::vector<FakeSize> sizes;
     /// When set, ENUM_FRAMESIZES answers stepwise with this range instead of the list.
     std::optional<v4l2_frmsize_stepwise> stepwise;
+    /// With `stepwise`: answered as a continuous range (its steps then are 1).
+    bool continuous = false;
 };
 
 struct FakeControl {

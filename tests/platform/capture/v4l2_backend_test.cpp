@@ -47,6 +47,8 @@ protected:
         return f;
     }
 
+    void offersUncompressedAndTheUsualSizes();
+
     std::shared_ptr<FakeV4l2Kernel> kernel;
     std::unique_ptr<CaptureSystem> system;
     std::vector<DriverInfo> drivers;
@@ -450,10 +452,21 @@ std::vector<std::pair<int, int>> sizesOf(const std::vector<FormatChoice> &choice
 // uncompressed camera format left out of the dialog.
 TEST_F(V4l2Window, FormatDialogOffersUncompressedAndTheUsualSizesOfARange)
 {
-    FakeCamera camera = uvcCamera("Cam", "usb-1");
-    camera.formats = {{V4L2_PIX_FMT_YUYV, {{0, 0, {}}}, v4l2_frmsize_stepwise{160, 1280, 16, 120, 720, 8}},
-                      {V4L2_PIX_FMT_BGR24, {{640, 480, {30}}}, {}}};
-    kernel->addNode(0, camera);
+    for (const bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous range" : "stepwise range");
+        kernel = std::make_shared<FakeV4l2Kernel>();
+        FakeCamera camera = uvcCamera("Cam", "usb-1");
+        const v4l2_frmsize_stepwise range = continuous ? v4l2_frmsize_stepwise{160, 1280, 1, 120, 720, 1}
+                                                       : v4l2_frmsize_stepwise{160, 1280, 16, 120, 720, 8};
+        camera.formats = {{V4L2_PIX_FMT_YUYV, {{0, 0, {}}}, range, continuous},
+                          {V4L2_PIX_FMT_BGR24, {{640, 480, {30}}}, {}}};
+        kernel->addNode(0, camera);
+        offersUncompressedAndTheUsualSizes();
+    }
+}
+
+void V4l2Window::offersUncompressedAndTheUsualSizes()
+{
     ASSERT_TRUE(connectFirst());
     auto host = std::make_shared<ScriptedHost>();
     system->setDialogHost(host);
@@ -469,6 +482,7 @@ TEST_F(V4l2Window, FormatDialogOffersUncompressedAndTheUsualSizesOfARange)
     ASSERT_TRUE(window->grabFrameNoStop());
     EXPECT_EQ(delivered, 640u * 480 * 3);
     EXPECT_EQ(format().fourcc, kFourccBgr24);
+    window.reset();
 }
 
 // Catches: menu controls shown as bare numbers, and controls the camera ignores or refuses
