@@ -13,6 +13,7 @@
 #include "publishing/file_names.h"
 #include "publishing/ftp_publisher.h"
 #include "publishing/local_saver.h"
+#include "server/picture_server.h"
 
 namespace pub = vq::publishing;
 using namespace vq::keys;
@@ -203,11 +204,10 @@ pub::FtpPublisher &TFormGhost::FtpUploader()
     hooks.previewGrab = [&module] { Q_EMIT module.TimerPreview->tick(); };
     hooks.lastSaved = [this](const auto &picture) { return copyLastSaved(*this, picture); };
     hooks.captureNowServed = [this] { FtpCaptureNow = false; };
+    // The item keeps its value: one failed login must not switch the server off for good.
     hooks.switchOffPictureServer = [this] {
-        if (TwwInspectorItem *enable = item(*this, kEnableHttpServer)) {
-            enable->SetOptionOn(false);
-            InspectorOptions->callItemChanged(kEnableHttpServer);
-        }
+        HttpServer().switchOffAfterFtpLogin();
+        fcShapeBtnHttp->setDown(false);
     };
     hooks.finished = [&module](pub::UploadResult) { module.FtpUploadFinished(); };
     auto clock = PublishingClock ? PublishingClock : std::make_shared<const pub::SystemClock>();

@@ -149,6 +149,12 @@ void PictureServer::stop()
     ui_.recolour();
 }
 
+void PictureServer::switchOffAfterFtpLogin()
+{
+    activateChecked_ = false;
+    stop();
+}
+
 void PictureServer::runBrowser()
 {
     actionTag_ = 0;

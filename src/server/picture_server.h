@@ -66,6 +66,9 @@ public:
     void listHostAddresses(HostInfo &info);
     /// Every stop goes through here.
     void stop();
+    /// A rejected FTP login: the server stops and shows as stopped, while "Enable HTTP Server"
+    /// keeps its value, so the next page build starts it again.
+    void switchOffAfterFtpLogin();
 
     void runBrowser();
     void copyToClipboard();

@@ -21,6 +21,7 @@
 #include "platform/desktop/tray_service.h"
 #include "publishing/ftp_publisher.h"
 #include "shell/app_paths.h"
+#include "platform/http/curl_client.h"
 #include "support/ftp_server_fixture.h"
 
 namespace {
@@ -412,20 +413,43 @@ TEST_F(PublishingForm, PicturesArriveOnTheServerAndInTheFolder)
         EXPECT_FALSE(logText().contains(QLatin1String(text))) << logText().toStdString();
 }
 
-// Catches: a failed login that leaves the picture server switched on.
-TEST_F(PublishingForm, WrongPasswordSwitchesThePictureServerOff)
+// Catches: a failed login that leaves the picture server running, or that writes "False" into
+// the settings so that one network glitch switches the server off for good.
+TEST_F(PublishingForm, WrongPasswordStopsThePictureServerUntilTheNextPageBuild)
 {
     using namespace vq::keys;
     if (!startServer())
         GTEST_SKIP() << "no pyftpdlib for /usr/bin/python3";
+    const std::uint16_t httpPort = vq::testing::freeLoopbackPort();
+    const std::string page = "http://127.0.0.1:" + std::to_string(httpPort) + "/";
+    set(kHttpServerPort, QString::number(httpPort));
+    set(kHttpTempAddress, QString::fromStdString(page));
+    set(kEnableHttpServer, "True");
+    form->BuildPageTemplate();
+    form->InspectorOptions->callItemChanged(kEnableHttpServer);
+    vq::testing::CurlClient client;
+    ASSERT_EQ(client.get(page).status, 200) << logText().toStdString();
+    ASSERT_TRUE(form->fcShapeBtnHttp->Down());
+
     pointFtpAtServer("not the password");
     switchOnFtpEverySecond();
-    set(kEnableHttpServer, "True");
     ASSERT_TRUE(QTest::qWaitFor([&] { return logText().contains(QLatin1String("FTP error is: ")); }, 15000))
         << logText().toStdString();
-    EXPECT_EQ(item(kEnableHttpServer).EditText(), QStringLiteral("False"));
+    form->fcShapeBtnFtp->click();
+    EXPECT_EQ(item(kEnableHttpServer).EditText(), QStringLiteral("True"));
+    EXPECT_EQ(vq::testing::CurlClient().get(page).code, CURLE_COULDNT_CONNECT);
+    EXPECT_EQ(colourOf(form->fcShapeBtnHttp), 0xC0DCC0u);
+    EXPECT_FALSE(form->fcShapeBtnHttp->Down());
     EXPECT_FALSE(logText().contains(QLatin1String("not the password")));
     EXPECT_TRUE(server.files().empty());
+
+    form->BuildPageTemplate();
+    EXPECT_EQ(vq::testing::CurlClient().get(page).status, 200) << "back with the next page build";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->FtpBusy; }, 15000));
+    form->requestRealEnd();
+    QFile ini(QDir(folder.path()).filePath(QStringLiteral("vq.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(ini.readAll()).contains(QLatin1String("Enable HTTP Server=True")));
 }
 
 // Catches: a shut-down that waits for a stalled transfer, or re-arms the timer afterwards.

@@ -31,20 +31,6 @@ using vq::testing::CurlReply;
 
 namespace {
 
-// A port that nothing listens on at this moment.
-std::uint16_t freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // A picture whose bytes vary, so the JPEG quality shows in the size.
 vq::imaging::Picture24 patterned(int width, int height)
 {
@@ -75,7 +61,7 @@ protected:
         form->HttpMessageBox = [this](const QString &caption, const QString &text) {
             messages << caption + QStringLiteral(": ") + text;
         };
-        port = freePort();
+        port = vq::testing::freeLoopbackPort();
         setText("HTTP Server Port", QString::number(port));
         setText("HTTP Temp Address", address(port));
     }
@@ -295,7 +281,7 @@ TEST_F(ServerFormFixture, PortAndAddressItemsMoveTheServer)
     form->fcShapeBtnHttp->click();
     ASSERT_EQ(get("/").status, 200);
 
-    const std::uint16_t second = freePort();
+    const std::uint16_t second = vq::testing::freeLoopbackPort();
     commit("HTTP Server Port", QString::number(second));
     EXPECT_EQ(text("HTTP Temp Address"), QStringLiteral("http://camhost:%1/").arg(second))
         << "\"Default\" stands for the host name";

@@ -29,20 +29,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A port that nothing listens on at this moment.
-std::uint16_t freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // A plain socket that holds a port, as another program would.
 int holdPort(std::uint16_t port)
 {
@@ -82,7 +68,7 @@ protected:
     explicit LoopbackTest(std::unique_ptr<http::HttpServerLayer> layer)
     {
         pictures.publish(uniformPicture(320, 240, 0x40));
-        port = freePort();
+        port = vq::testing::freeLoopbackPort();
         options[std::string(kEnableHttpServer)] = "True";
         options[std::string(kHttpServerPort)] = std::to_string(port);
         options[std::string(kHttpTempAddress)] = "http://127.0.0.1:" + std::to_string(port) + "/";

@@ -100,6 +100,20 @@ private:
     CURL *handle_;
 };
 
+/// A loopback port that nothing listens on at this moment.
+inline std::uint16_t freeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
 inline std::string url(std::uint16_t port, const std::string &path)
 {
     return "http://127.0.0.1:" + std::to_string(port) + path;
