@@ -482,7 +482,10 @@ OptionTreeView::OptionTreeView(TwwDataInspector &table, OptionViewLook look, QWi
 
     header()->setMinimumSectionSize(20);
     header()->resizeSection(OptionTreeModel::CaptionColumn, look.captionWidth);
-    header()->setStretchLastSection(true);
+    // The value column takes what the caption leaves: a stretched last section keeps at least
+    // its default 100 pixels, which scrolls the table sideways in the 230-pixel panel.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(OptionTreeModel::ValueColumn, QHeaderView::Stretch);
     header()->setFixedHeight(20);
     header()->setStyleSheet(QStringLiteral("QHeaderView::section { background: white; border: none; }"));
 

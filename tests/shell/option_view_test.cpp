@@ -10,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QFontComboBox>
 #include <QFontDatabase>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStatusTipEvent>
@@ -430,6 +432,34 @@ TEST_F(OptionView, CellLines)
     EXPECT_EQ(pixel(caption.center().x(), caption.y()), qRgb(0, 0, 0));
     // The table's background.
     EXPECT_EQ(pixel(data.center().x(), data.center().y() + 3), qRgb(0xF0, 0xFB, 0xFF));
+}
+
+// Catches: the value column kept its default 100 pixels in the window's 225-pixel panel, so a
+// horizontal scroll bar showed and opening a value editor scrolled the captions out of sight.
+TEST_F(OptionView, TheValueColumnFillsANarrowPanelWithoutScrolling)
+{
+    for (OptionTreeView *view : {&optionsView, &viewerView}) {
+        for (int width : {225, 400}) {
+            SCOPED_TRACE(width);
+            view->resize(width, 300);
+            QCoreApplication::processEvents();
+            QHeaderView *header = view->header();
+            EXPECT_EQ(header->sectionSize(OptionTreeModel::CaptionColumn), view == &optionsView ? 139 : 129);
+            EXPECT_EQ(header->sectionSize(OptionTreeModel::CaptionColumn)
+                          + header->sectionSize(OptionTreeModel::ValueColumn),
+                      view->viewport()->width());
+            EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+        }
+    }
+    optionsView.resize(225, 300);
+    TwwInspectorItem *server = reveal(*options, "FTPServer");
+    ASSERT_NE(server, nullptr);
+    QCoreApplication::processEvents();
+    const QRect caption = optionsView.visualRect(optionsView.indexOf(*server));
+    ASSERT_NE(optionsView.openEditor(*server), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(optionsView.horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(optionsView.visualRect(optionsView.indexOf(*server)), caption);
 }
 
 TEST(OptionViewLife, ATableDestroyedBeforeItsViewLeavesNoDanglingView)
