@@ -48,7 +48,7 @@ bool readCommand(int fd)
     char c = 0;
     for (int n = 0; n < 4096; ++n) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0 || ::recv(fd, &c, 1, 0) != 1)
+        if (::poll(&p, 1, 30) <= 0 || ::recv(fd, &c, 1, 0) != 1)
             return false;
         if (c == '\n')
             return true;
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CancelToken token;
     const auto client = makeSocketClient(token);
     Limits limits;
-    limits.connect = std::chrono::milliseconds(100); // also bounds the wait for the greeting
+    limits.connect = std::chrono::milliseconds(30); // also bounds the wait for the greeting
     limits.reply = std::chrono::milliseconds(25);
     limits.idle = std::chrono::milliseconds(25);
     auto step = [&](auto &&call) {

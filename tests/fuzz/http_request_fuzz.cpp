@@ -63,6 +63,9 @@ struct Server {
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(layer->port());
+        // Closed with a reset, so a long run does not use up the ports in TIME_WAIT.
+        const linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
             fuzz::broken("the server does not accept");
         std::size_t sent = 0;

@@ -1,6 +1,7 @@
 // Replays a checked-in corpus through one fuzz entry, each file as it is and under a fixed, bounded
 // set of mutations, so CI meets what long fuzzing runs found without running a fuzzer. Any fault
 // (a sanitizer report, an abort of the entry's own checks) stops the run.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -70,8 +71,6 @@ int main(int argc, char **argv)
 {
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
-    const char *count = std::getenv("VQ_FUZZ_MUTATIONS");
-    const int mutations = count ? std::atoi(count) : 200;
     std::vector<std::vector<std::uint8_t>> inputs;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;
@@ -86,6 +85,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no corpus files found\n");
         return 1;
     }
+    // About 4000 mutated inputs in all unless told otherwise: a grown corpus is varied already.
+    const char *count = std::getenv("VQ_FUZZ_MUTATIONS");
+    const int mutations = count ? std::atoi(count) : std::clamp(4000 / static_cast<int>(inputs.size()), 2, 200);
     Rng rng;
     std::size_t runs = 0;
     // The slowest input is named, so a near-hang shows before it becomes one.
