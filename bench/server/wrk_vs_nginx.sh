@@ -2,13 +2,16 @@
 # wrk against the picture server's /vq.jpg and against nginx serving the same JPEG bytes, in one run.
 # Usage: bench/server/wrk_vs_nginx.sh BUILD_DIR [WIDTH HEIGHT]
 #   BUILD_DIR configured with -DVQ_BUILD_BENCH=ON and the target vq_server_bench_host built.
-# Loopback only. Prints requests/s and latency percentiles of both and their ratio.
+# Loopback only. Prints requests/s and latency percentiles of both and their ratio. Each row runs
+# the two servers in turn VQ_BENCH_REPEATS times (default 3) and prints the medians; the ratio is
+# the median of the per-turn ratios, so a load burst on the shared machine hits one turn only.
 set -euo pipefail
 build=${1:?build folder}
 width=${2:-640}
 height=${3:-480}
 host="$build/bin/vq_server_bench_host"
-duration=${VQ_BENCH_SECONDS:-4}
+duration=${VQ_BENCH_SECONDS:-10}
+repeats=${VQ_BENCH_REPEATS:-3}
 nginx_workers=${VQ_BENCH_NGINX_WORKERS:-4}
 for tool in wrk nginx curl; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)"; exit 1; }
@@ -97,18 +100,30 @@ run_wrk() {
   ' "$work/wrk.out"
 }
 
+# Median of the arguments (numbers with or without a unit: us, ms, s).
+median() {
+  printf '%s\n' "$@" | awk '
+    { v = $1; if (v ~ /us$/) v = v / 1000; else if (v ~ /ms$/) v = v + 0; else if (v ~ /s$/) v = v * 1000; print v }
+  ' | sort -g | awk '{ a[NR] = $1 } END { printf "%s", (NR ? a[int((NR + 1) / 2)] : "-") }'
+}
+
+# row LABEL OURS_URL NGINX_URL CONNECTIONS [wrk options]: the servers in turn, medians printed.
 row() {
-  local label=$1 ours=$2 theirs=$3
-  read -r r1 a1 b1 c1 <<<"$ours"
-  read -r r2 a2 b2 c2 <<<"$theirs"
-  local ratio
-  ratio=$(awk -v a="$r1" -v b="$r2" 'BEGIN { printf (b > 0 ? "%.2f" : "-"), a / b }')
-  printf "%-22s %10s %9s %9s %9s | %10s %9s %9s %9s | %6s\n" "$label" "$r1" "$a1" "$b1" "$c1" "$r2" "$a2" "$b2" "$c2" "$ratio"
+  local label=$1 ours_url=$2 nginx_url=$3 c=$4; shift 4
+  local r1=() p1=() r2=() p2=() ratios=() a b
+  for _ in $(seq "$repeats"); do
+    read -r ra _ _ pa <<<"$(run_wrk "$ours_url" "$c" "$@")"
+    read -r rb _ _ pb <<<"$(run_wrk "$nginx_url" "$c" "$@")"
+    r1+=("$ra"); p1+=("$pa"); r2+=("$rb"); p2+=("$pb")
+    ratios+=("$(awk -v a="$ra" -v b="$rb" 'BEGIN { printf (b > 0 ? "%.3f" : "0"), a / b }')")
+  done
+  printf "%-22s %10s %9s | %10s %9s | %6s   (turns: %s)\n" "$label" "$(median "${r1[@]}")" \
+    "$(median "${p1[@]}")ms" "$(median "${r2[@]}")" "$(median "${p2[@]}")ms" "$(median "${ratios[@]}")" "${ratios[*]}"
 }
 
 header() {
   printf "\n%s\n" "$1"
-  printf "%-22s %10s %9s %9s %9s | %10s %9s %9s %9s | %6s\n" "" "vq req/s" "p50" "p90" "p99" "nginx" "p50" "p90" "p99" "ratio"
+  printf "%-22s %10s %9s | %10s %9s | %6s\n" "" "vq req/s" "p99" "nginx" "p99" "ratio"
 }
 
 ours_port=$(free_port)
@@ -120,23 +135,23 @@ curl -s -o "$work/www/vq.jpg" "http://127.0.0.1:$ours_port/vq.jpg"
 bytes=$(stat -c %s "$work/www/vq.jpg")
 start_nginx "$nginx_port"
 
-echo "picture ${width} x ${height}, ${bytes} JPEG bytes; nginx with $nginx_workers workers; ${duration} s per run; $(nproc) cores"
+echo "picture ${width} x ${height}, ${bytes} JPEG bytes; nginx with $nginx_workers workers; wrk with up to 4 threads;"
+echo "${duration} s per run, $repeats turns per row (medians); $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+ours=http://127.0.0.1:$ours_port/vq.jpg
+theirs=http://127.0.0.1:$nginx_port/vq.jpg
 header "frozen picture (both send the same bytes), keep-alive"
 for c in 1 64 256; do
-  row "c=$c" "$(run_wrk "http://127.0.0.1:$ours_port/vq.jpg" "$c")" \
-             "$(run_wrk "http://127.0.0.1:$nginx_port/vq.jpg" "$c")"
+  row "c=$c" "$ours" "$theirs" "$c"
 done
 header "frozen picture, a new connection per request"
-row "c=8 close" "$(run_wrk "http://127.0.0.1:$ours_port/vq.jpg" 8 -H 'Connection: close')" \
-                "$(run_wrk "http://127.0.0.1:$nginx_port/vq.jpg" 8 -H 'Connection: close')"
+row "c=8 close" "$ours" "$theirs" 8 -H 'Connection: close'
 stop_host
 
 fps=${VQ_BENCH_FPS:-15}
 start_host "$ours_port" "$fps"
 header "live picture at $fps frames/s (nginx: the frozen file), keep-alive"
-for c in 1 64 256; do
-  row "c=$c" "$(run_wrk "http://127.0.0.1:$ours_port/vq.jpg" "$c")" \
-             "$(run_wrk "http://127.0.0.1:$nginx_port/vq.jpg" "$c")"
+for c in 64 256; do
+  row "c=$c" "$ours" "$theirs" "$c"
 done
 stop_host
 echo "composer frames per second during the live runs: ${composer:-?}"

@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <microhttpd.h>
 
 #include <cerrno>
@@ -28,6 +30,9 @@ namespace {
 // Keeps idle threads cheap; a request needs far less.
 constexpr std::size_t kThreadStack = 1024 * 1024;
 constexpr int kBacklog = 128;
+// Per connection: request headers up to about half of it (larger ones get 431). The library clears
+// it for every request, so the default 32 KiB costs more than the headers ever need.
+constexpr std::size_t kConnectionMemory = 16 * 1024;
 
 const char *const kBadRequestBody =
     "<html><head><title>Error</title></head><body><h1>Bad request</h1></body></html>";
@@ -92,6 +97,59 @@ void libraryLog(void *, const char *format, va_list args)
         std::vfprintf(stderr, format, args);
 }
 
+// Shared bodies go out with sendfile from a memory file written once per body, so the bytes are
+// not copied through user space for every viewer. Each request gets its own response on its own
+// descriptor of that file: one response shared by many connections would make them take turns
+// on its lock. The last body's file stays until another body replaces it.
+class SharedBodyFiles {
+public:
+    /// Any thread. A response with the body of `bytes`, or null when no memory file can be made.
+    MHD_Response *response(const SharedBytes &bytes)
+    {
+        int fd = -1;
+        {
+            std::lock_guard lock(mutex_);
+            if (bytes_ != bytes) {
+                file_ = memoryFile(*bytes);
+                bytes_ = file_.valid() ? bytes : nullptr;
+            }
+            if (file_.valid())
+                fd = ::fcntl(file_.get(), F_DUPFD_CLOEXEC, 0);
+        }
+        if (fd < 0)
+            return nullptr;
+        MHD_Response *response = MHD_create_response_from_fd64(bytes->size(), fd);
+        if (!response)
+            ::close(fd);
+        return response; // the library closes fd with it
+    }
+
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        file_.reset();
+        bytes_.reset();
+    }
+
+private:
+    static UniqueFd memoryFile(const std::vector<std::uint8_t> &bytes)
+    {
+        UniqueFd fd(::memfd_create("vq-response", MFD_CLOEXEC));
+        std::size_t written = 0;
+        while (fd.valid() && written < bytes.size()) {
+            const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
+            if (n <= 0)
+                return {};
+            written += static_cast<std::size_t>(n);
+        }
+        return fd;
+    }
+
+    std::mutex mutex_;
+    SharedBytes bytes_;
+    UniqueFd file_;
+};
+
 class MhdServerLayer final : public HttpServerLayer {
 public:
     ~MhdServerLayer() override { stop(); }
@@ -137,6 +195,7 @@ private:
     std::mutex watchMutex_;
     std::condition_variable watchWake_;
     bool watchStop_ = false;
+    SharedBodyFiles shared_;
 };
 
 UniqueFd MhdServerLayer::bindSocket(std::uint16_t port, bool loopbackOnly, int &error)
@@ -230,6 +289,7 @@ StartResult MhdServerLayer::start(std::uint16_t port, const ServerConfig &config
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(config.connectionsPerAddress),
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(config.idleSeconds),
         MHD_OPTION_THREAD_STACK_SIZE, kThreadStack,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
         MHD_OPTION_EXTERNAL_LOGGER, &libraryLog, nullptr,
         MHD_OPTION_END);
     if (!daemon_) {
@@ -273,6 +333,7 @@ void MhdServerLayer::stop()
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
     guard_.reset();
+    shared_.clear();
     port_ = 0;
 }
 
@@ -460,11 +521,14 @@ MHD_Result MhdServerLayer::answer(MHD_Connection *connection, const char *url,
         response = MHD_create_response_from_buffer(text->size(), text->data(),
                                                    MHD_RESPMEM_MUST_COPY);
     } else if (auto *bytes = std::get_if<SharedBytes>(&reply.body); bytes && *bytes) {
-        auto *keep = new SharedBytes(*bytes);
-        response = MHD_create_response_from_buffer_with_free_callback_cls(
-            (*keep)->size(), const_cast<std::uint8_t *>((*keep)->data()), &releaseShared, keep);
-        if (!response)
-            delete keep;
+        response = shared_.response(*bytes);
+        auto *keep = response ? nullptr : new SharedBytes(*bytes);
+        if (keep) {
+            response = MHD_create_response_from_buffer_with_free_callback_cls(
+                (*keep)->size(), const_cast<std::uint8_t *>((*keep)->data()), &releaseShared, keep);
+            if (!response)
+                delete keep;
+        }
     } else if (auto *file = std::get_if<FileBody>(&reply.body)) {
         const int fd = file->fd.release();
         response = MHD_create_response_from_fd64(file->size, fd);

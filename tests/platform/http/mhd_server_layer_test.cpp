@@ -118,6 +118,58 @@ TEST_F(LayerTest, SendsEachBodyKindWithItsLengthAndType)
     ::unlink(fileName);
 }
 
+// Catches: a shared body sent from a file kept for an older body, or two bodies mixed in one
+// answer while viewers fetch and the picture changes under them.
+TEST_F(LayerTest, SharedBodiesAreSentWholeAndNeverStale)
+{
+    // Version v: (v % 7 + 1) * 40000 bytes, all of value v.
+    const auto version = [](int v) {
+        return std::make_shared<const std::vector<std::uint8_t>>(
+            static_cast<std::size_t>(v % 7 + 1) * 40000, static_cast<std::uint8_t>(v));
+    };
+    std::mutex current;
+    SharedBytes body = version(1);
+    handler = [&](const HttpRequest &) {
+        HttpResponse response;
+        response.contentType = "image/jpeg";
+        std::lock_guard lock(current);
+        response.body = body;
+        return response;
+    };
+    CurlClient client;
+    for (int v = 1; v <= 5; ++v) {
+        {
+            std::lock_guard lock(current);
+            body = version(v);
+        }
+        const CurlReply reply = client.get(url(port(), "/vq.jpg"));
+        ASSERT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, std::string(static_cast<std::size_t>(v % 7 + 1) * 40000, static_cast<char>(v)))
+            << "version " << v;
+    }
+    std::atomic<bool> bad{false};
+    std::vector<std::thread> viewers;
+    for (int t = 0; t < 4; ++t)
+        viewers.emplace_back([&] {
+            CurlClient own;
+            for (int i = 0; i < 40; ++i) {
+                const CurlReply reply = own.get(url(port(), "/vq.jpg"));
+                const int v = reply.body.empty() ? -1 : static_cast<std::uint8_t>(reply.body[0]);
+                if (reply.status != 200 || v < 0 ||
+                    reply.body != std::string(static_cast<std::size_t>(v % 7 + 1) * 40000, static_cast<char>(v)))
+                    bad = true;
+            }
+        });
+    for (int v = 6; v < 60; ++v) {
+        std::this_thread::sleep_for(1ms);
+        std::lock_guard lock(current);
+        body = version(v);
+    }
+    for (std::thread &t : viewers)
+        t.join();
+    EXPECT_FALSE(bad) << "a body was cut, mixed or of the wrong length";
+}
+
 TEST_F(LayerTest, PathIsDecodedOnceWithoutQuery)
 {
     struct Case {
