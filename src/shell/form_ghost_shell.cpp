@@ -666,5 +666,6 @@ void TFormGhost::bindShellHandlers()
 void TFormGhost::scrollGroupToTop(TwwDataInspector &table, TwwInspectorItem &group)
 {
     vq::shell::OptionTreeView *view = &table == InspectorOptions.get() ? InspectorOptionsView : InspectorImageEffectsView;
-    view->scrollItemToTop(group);
+    // The group's index minus one lines down from the top, as the table always scrolled.
+    view->scrollRowAboveToTop(group);
 }

@@ -13,6 +13,15 @@ namespace {
 
 using vq::profile::ProfileFile;
 
+// Number items whose empty text means something of its own: no numbering of the uploaded or
+// saved pictures, no FTP connect time-out.
+bool emptyHasAMeaning(const TwwInspectorItem &item)
+{
+    const QString &tag = item.TagString();
+    return tag == QLatin1String("FTPSaveLast") || tag == QLatin1String("FTPTimeout") ||
+           tag == QLatin1String("Picture  Save Last");
+}
+
 // Whether a stored text is usable by the item's editor. Items without such an editor take any text.
 bool converts(const TwwInspectorItem &item, const QString &text)
 {
@@ -23,7 +32,7 @@ bool converts(const TwwInspectorItem &item, const QString &text)
     }
     switch (item.editorKind()) {
     case EditorKind::Spin:
-        return Convert::toInt(text).has_value();
+        return Convert::toInt(text).has_value() || (text.isEmpty() && emptyHasAMeaning(item));
     case EditorKind::Time:
         return Convert::toTime(text).has_value();
     case EditorKind::Colour:
@@ -42,7 +51,7 @@ void loadTable(TwwDataInspector &table, const ProfileFile &profile, const QStrin
             const QString stored = profile.get(section, tag);
             if (converts(*item, stored)) {
                 item->setEditText(stored);
-                if (item->editorKind() == EditorKind::Spin)
+                if (item->editorKind() == EditorKind::Spin && !stored.isEmpty())
                     item->setSpinValue(*Convert::toInt(stored));
             } else {
                 // The value is not logged: it may be anything, a password among them.

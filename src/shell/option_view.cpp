@@ -539,6 +539,12 @@ void OptionTreeView::scrollItemToTop(const TwwInspectorItem &item)
     scrollTo(indexOf(item), QAbstractItemView::PositionAtTop);
 }
 
+void OptionTreeView::scrollRowAboveToTop(const TwwInspectorItem &item)
+{
+    const QModelIndex index = indexOf(item);
+    scrollTo(index.row() > 0 ? index.siblingAtRow(index.row() - 1) : index, QAbstractItemView::PositionAtTop);
+}
+
 QWidget *OptionTreeView::openEditor(const TwwInspectorItem &item)
 {
     const QModelIndex index = indexOf(item, OptionTreeModel::ValueColumn);

@@ -75,6 +75,9 @@ public:
 
     /// Scrolls so that the item's row is the first one shown.
     void scrollItemToTop(const TwwInspectorItem &item);
+    /// Scrolls so that the row just above the item's is the first one shown (the item's own row
+    /// when it is the first of its level): an opened group shows under its neighbour.
+    void scrollRowAboveToTop(const TwwInspectorItem &item);
 
     /// Starts editing the item's value cell as a click would; returns the editor, or null for
     /// rows without one.

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -23,6 +24,7 @@
 #include "server/picture_server.h"
 #include "server/server_texts.h"
 #include "shell/app_paths.h"
+#include "shell/option_view.h"
 
 using namespace std::chrono_literals;
 using vq::testing::CurlClient;
@@ -171,6 +173,23 @@ TEST_F(ServerFormFixture, ButtonSwitchesTheServerOnAndOff)
     EXPECT_EQ(buttonColour(), vq::server::kColourOff);
     EXPECT_FALSE(module->ActionHTTPServer->isEnabled());
     EXPECT_EQ(text("Connections Qty"), QStringLiteral("0"));
+}
+
+// Catches: the table scrolled one row past the opened group's upper neighbour.
+TEST_F(ServerFormFixture, ButtonShowsItsGroupUnderTheRowAboveIt)
+{
+    start();
+    form->resize(800, 400);
+    form->show();
+    form->fcShapeBtnHttp->click();
+    QCoreApplication::processEvents();
+    vq::shell::OptionTreeView *view = form->InspectorOptionsView;
+    const QModelIndex group = view->indexOf(option("HTTP Server"));
+    ASSERT_GT(group.row(), 0);
+    ASSERT_GT(view->verticalScrollBar()->maximum(), 0) << "the table must be taller than its view";
+    const QModelIndex top = view->indexAt(QPoint(4, 2));
+    EXPECT_EQ(top, group.siblingAtRow(group.row() - 1))
+        << view->itemOf(top)->TagString().toStdString();
 }
 
 // Catches: a server started from the settings file only after the user touches the button.

@@ -285,6 +285,25 @@ TEST_F(OptionSettingsTest, ValueThatDoesNotConvertKeepsTheDefault)
     EXPECT_EQ(text(main, "Wave Ratio"), "12");
 }
 
+// Catches: an empty upload or save number, or an empty FTP time-out, replaced by the default
+// at load, so "no numbering" and "no time-out" could never be reached.
+TEST_F(OptionSettingsTest, EmptyNumbersThatMeanSomethingSurviveTheLoad)
+{
+    TwwInspectorItem *publishing = group(main, nullptr, "FTP Upload");
+    add(main, publishing, "FTPSaveLast", "5", EditorKind::Spin);
+    add(main, publishing, "FTPTimeout", "10", EditorKind::Spin);
+    add(main, publishing, "Picture  Save Last", "5", EditorKind::Spin);
+    const QStringList invalid = load("[Options]\r\nFTPSaveLast=\r\nFTPTimeout=\r\nPicture  Save Last=\r\n");
+    EXPECT_TRUE(invalid.isEmpty()) << invalid.join(QLatin1Char(',')).toStdString();
+    // Other numbers still keep their default.
+    EXPECT_EQ(load("[Options]\r\nJpeg Quality=\r\n"), QStringList{QStringLiteral("Invalid option value: Jpeg Quality")});
+    for (const char *tag : {"FTPSaveLast", "FTPTimeout", "Picture  Save Last"}) {
+        EXPECT_EQ(text(main, tag), "") << tag;
+        ASSERT_TRUE(save());
+        EXPECT_TRUE(fileBytes().contains(QByteArray("\r\n") + tag + "=\r\n")) << tag;
+    }
+}
+
 TEST_F(OptionSettingsTest, InvalidValueLinesGoToTheLoadedLog)
 {
     QTemporaryDir program;

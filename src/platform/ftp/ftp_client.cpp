@@ -461,12 +461,14 @@ private:
             throw Failure(FailKind::Refused, reply.text, reply.code);
     }
 
-    void sendLine(std::string_view verb, std::string_view argument, bool secret = false)
+    /// A command without an argument goes out alone; one with an argument keeps its blank even
+    /// when the argument is empty ("PASS " for an empty password).
+    void sendLine(std::string_view verb, std::optional<std::string_view> argument, bool secret = false)
     {
         std::string line(verb);
-        if (!argument.empty()) {
+        if (argument) {
             line += ' ';
-            line += argument;
+            line += *argument;
         }
         if (trace_)
             trace_("-> " + (secret ? std::string(verb) + " ****" : line));
@@ -476,9 +478,9 @@ private:
                 limits_.reply, token_);
     }
 
-    Reply command(std::string_view verb, std::string_view argument, bool secret = false)
+    Reply command(std::string_view verb, std::optional<std::string_view> argument, bool secret = false)
     {
-        checkArgument(argument);
+        checkArgument(argument.value_or(std::string_view()));
         requireConnected();
         Reply reply;
         guarded([&] {

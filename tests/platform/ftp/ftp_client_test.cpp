@@ -177,6 +177,19 @@ TEST(FtpClientReplies, MultiLineReplyEndsAtOwnCode)
     EXPECT_TRUE(client->connected());
 }
 
+// Catches: an empty password sent as a bare "PASS", which servers reject as a syntax error.
+TEST(FtpClientReplies, AnEmptyArgumentKeepsItsBlankAndNoArgumentHasNone)
+{
+    ScriptedServer server("220 ready\r\n", {"331 password\r\n", "230 in\r\n", "257 \"/\"\r\n"});
+    vq::ftp::CancelToken token;
+    auto client = vq::ftp::makeSocketClient(token);
+    client->connect("127.0.0.1", server.port(), shortLimits());
+    client->user("me");
+    client->pass("");
+    EXPECT_EQ(client->pwd(), "/");
+    EXPECT_EQ(server.commands(), (std::vector<std::string>{"USER me", "PASS ", "PWD"}));
+}
+
 // Catches: a hostile or broken server filling memory or being read as a valid reply.
 TEST(FtpClientReplies, MalformedRepliesCloseTheConnection)
 {
