@@ -15,8 +15,8 @@ struct StoredPlace {
 };
 
 /// The window centred on `centreOn` at `size`, then each stored part on its own. The size is held
-/// to 1 .. the largest available area of the screens, and a place that meets no available area
-/// keeps the centred position.
+/// to 1 .. the largest available area of the screens (a side cut down to it lies along that area),
+/// and a place that meets no available area keeps the centred position.
 QRect windowPlace(const QRect &centreOn, QSize size, const StoredPlace &stored, const QList<QRect> &available);
 
 /// An options panel's width in a page `pageWidth` wide: at least 1, and never so wide that the

@@ -448,6 +448,10 @@ TEST_F(FormFixture, StoredSizesAreHeldToTheScreenAndTheWindow)
         largest = largest.united(QRect(QPoint(0, 0), s->availableGeometry().size()));
     EXPECT_LE(form->width(), largest.width());
     EXPECT_LE(form->height(), largest.height());
+    bool inside = false;
+    for (QScreen *s : QGuiApplication::screens())
+        inside = inside || s->availableGeometry().contains(QRect(form->pos(), form->size()));
+    EXPECT_TRUE(inside) << "a window cut down to the screen lies on it whole";
     const int room = form->width() - form->Splitter1->width();
     EXPECT_LE(form->fcPanelInspector->width(), room);
     form->fcImageBtnHideClick(nullptr);

@@ -25,8 +25,9 @@ TEST(WindowPlace, StoredPartsWithinTheScreens)
         {"stored place", {{}, {}, 10, 20}, QRect(10, 20, 690, 499)},
         {"off every screen: centred", {{}, {}, 5000, 4000}, QRect(kCentredLeft, kCentredTop, 690, 499)},
         {"huge size: the available area", {99999999, 99999999, 0, 0}, QRect(0, 0, 1920, 1040)},
-        {"largest numbers: no overflow, centred", {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
-         QRect(kCentredLeft, kCentredTop, 1920, 1040)},
+        {"largest numbers: no overflow, the whole available area", {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+         QRect(0, 0, 1920, 1040)},
+        {"too wide at a stored place: along the screen", {5000, {}, 300, 20}, QRect(0, 20, 1920, 499)},
         {"smallest numbers", {INT_MIN, INT_MIN, INT_MIN, INT_MIN}, QRect(kCentredLeft, kCentredTop, 1, 1)},
         {"partly on screen stays", {{}, {}, -300, -100}, QRect(-300, -100, 690, 499)},
     };
@@ -38,7 +39,7 @@ TEST(WindowPlace, SizeFitsTheLargestOfSeveralScreens)
 {
     const QList<QRect> two{QRect(0, 0, 1280, 1000), QRect(1280, 0, 2560, 1400)};
     EXPECT_EQ(vq::shell::windowPlace(kScreen, QSize(690, 499), {3000, 3000, 1300, 0}, two),
-              QRect(1300, 0, 2560, 1400));
+              QRect(1280, 0, 2560, 1400));
 }
 
 TEST(PanelWidth, StaysWithinItsPage)

@@ -5,6 +5,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
+
 namespace vq::profile {
 
 namespace {
@@ -306,8 +309,10 @@ bool ProfileFile::save()
     const QByteArray bytes = serialize();
     // write() may only fill the buffer, and commit() renames even when its own flush failed
     // (a full disk): flush and check first, so a cut file never replaces the old one.
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        error_ = file.errorString();
+        // A failed flush leaves Qt's own text at "Unknown error"; the system's says why.
+        error_ = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
         file.cancelWriting();
         return false;
     }
