@@ -8,23 +8,14 @@
 #include <vector>
 
 #include "../bmp_builder.h"
+#include "fuzz/mutator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
 
 namespace {
 
 using namespace vq::imaging::testing;
-
-struct Rng {
-    std::uint64_t s = 0x9E3779B97F4A7C15ull;
-    std::uint32_t next()
-    {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<std::uint32_t>(s >> 16);
-    }
-};
+using vq::fuzz::Rng;
 
 std::vector<std::vector<std::uint8_t>> seeds()
 {
@@ -61,29 +52,16 @@ std::vector<std::vector<std::uint8_t>> seeds()
     return out;
 }
 
-const std::uint32_t kInteresting[] = {0,          1,          2,     3,     4,     8,    12,   16,
-                                      24,         32,         40,    124,   255,   256,  16383, 16384,
-                                      16385,      0x7FFF,     0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF,
-                                      0x80000000, 0xFFFFFFFF, 0xFFFFFFFE};
-
-std::vector<std::uint8_t> mutate(std::vector<std::uint8_t> f, Rng &rng)
+// The shared edits, and now and then an edge value into a BMP header field.
+std::vector<std::uint8_t> mutateBmp(std::vector<std::uint8_t> f, Rng &rng)
 {
-    const int edits = 1 + static_cast<int>(rng.next() % 4);
-    for (int i = 0; i < edits && !f.empty(); ++i) {
-        switch (rng.next() % 5) {
-        case 0: f[rng.next() % f.size()] ^= static_cast<std::uint8_t>(1u << (rng.next() % 8)); break;
-        case 1: f[rng.next() % f.size()] = static_cast<std::uint8_t>(rng.next()); break;
-        case 2: { // an interesting value into a header field
-            const std::size_t at = 2 + 2 * (rng.next() % 30);
-            if (at + 4 <= f.size())
-                put32(f, at, kInteresting[rng.next() % std::size(kInteresting)]);
-            break;
-        }
-        case 3: f.resize(rng.next() % (f.size() + 1)); break;
-        default: f.insert(f.end(), rng.next() % 16, static_cast<std::uint8_t>(rng.next())); break;
-        }
+    if (rng.next() % 4 == 0) {
+        const std::size_t at = 2 + 2 * (rng.next() % 30);
+        if (at + 4 <= f.size())
+            put32(f, at, vq::fuzz::kInteresting[rng.next() % std::size(vq::fuzz::kInteresting)]);
+        return f;
     }
-    return f;
+    return vq::fuzz::mutate(std::move(f), rng);
 }
 
 } // namespace
@@ -117,7 +95,7 @@ int main(int argc, char **argv)
         LLVMFuzzerTestOneInput(seed.data(), seed.size());
         const int mutations = i < seedCount ? 3000 : 100; // the corpus is already varied
         for (int m = 0; m < mutations; ++m) {
-            const auto input = mutate(seed, rng);
+            const auto input = mutateBmp(seed, rng);
             LLVMFuzzerTestOneInput(input.data(), input.size());
         }
         runs += 1 + static_cast<std::size_t>(mutations);
