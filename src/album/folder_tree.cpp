@@ -24,10 +24,12 @@ FolderTree::FolderTree(QWidget *parent) : QTreeView(parent)
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
     connect(this, &QTreeView::clicked, this, [this](const QModelIndex &i) {
+        following_ = false;
         path_ = model_->filePath(i);
         Q_EMIT folderClicked();
     });
     connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) {
+        following_ = false;
         path_ = model_->filePath(i);
         Q_EMIT folderDoubleClicked();
     });
@@ -45,6 +47,13 @@ void FolderTree::ensureModel()
     setRootIndex(model_->index(QStringLiteral("/")).parent());
     for (int c = 1; c < model_->columnCount(); ++c)
         hideColumn(c);
+    // Folders are read in the background: rows that arrive above the current folder would push
+    // it out of sight on the first visit.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString &dir) {
+        const QString d = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+        if (following_ && (path_ + QLatin1Char('/')).startsWith(d))
+            showPath();
+    });
 }
 
 void FolderTree::showEvent(QShowEvent *event)
@@ -60,6 +69,12 @@ void FolderTree::setPath(const QString &absDir)
         return;
     path_ = fi.absoluteFilePath();
     ensureModel();
+    following_ = true;
+    showPath();
+}
+
+void FolderTree::showPath()
+{
     const QModelIndex idx = model_->index(path_);
     if (!idx.isValid())
         return;

@@ -29,9 +29,12 @@ protected:
 private:
     // Made at the first use: the model reads folders on threads of its own.
     void ensureModel();
+    // Expands to, selects and shows path_; again as the folders above it are read.
+    void showPath();
 
     QFileSystemModel *model_ = nullptr;
     QString path_;
+    bool following_ = false; // until the user picks a folder himself
 };
 
 /// The folder and its ancestors, the home and pictures folders and the root.

@@ -30,6 +30,7 @@ using vq::forms::Panel;
 namespace {
 
 constexpr std::uint32_t kTableColour = 0xFFFBF0;
+constexpr int kImageNameRoom = 300;
 
 QLabel *statisticsLabel(const char *name, QWidget *panel)
 {
@@ -154,10 +155,30 @@ bool showAlbumPicture(TFormGhost &f, const QString &path, int index)
     return true;
 }
 
+// A long name is elided to what its panel has room for, whole in its hint; the numbers below it
+// are never cut (a too wide panel would slide out of the page on the left).
+void fitNames(TFormGhost &f)
+{
+    const int albumRoom = std::max(40, f.fcPanelAlbumLeft->width() - 120 - 30);
+    const struct {
+        QLabel *label;
+        int room;
+    } names[] = {{f.fcLabelName, albumRoom},
+                 {f.albumMedia().album.name, albumRoom},
+                 {f.fcLabelImageName, kImageNameRoom},
+                 {f.albumMedia().image.name, kImageNameRoom}};
+    for (const auto &n : names) {
+        const QString text = n.label->fontMetrics().elidedText(n.label->toolTip(), Qt::ElideMiddle, n.room);
+        if (text != n.label->text())
+            n.label->setText(text);
+    }
+}
+
 void setNames(TFormGhost &f, const QString &name)
 {
     for (QLabel *l : {f.fcLabelName, f.fcLabelImageName, f.albumMedia().album.name, f.albumMedia().image.name})
-        l->setText(name);
+        l->setToolTip(name);
+    fitNames(f);
     f.fcPanelStatisticsImage->adjustSize();
     f.fcPanelStatisticsImageImage->adjustSize();
 }
@@ -280,7 +301,8 @@ void TFormGhost::bindAlbumHandlers()
     connect(AlbumViewer(), &vq::imaging::ImagerWidget::doubleClicked, this,
             [this] { fcImagerAlbumImageDblClick(nullptr); });
     connect(fcPanelAlbumImage, &Panel::doubleClicked, this, [this] { fcPanelAlbumImageDblClick(nullptr); });
-    connect(Splitter2, &vq::forms::PanelSplitter::moved, this, [this] { Splitter2Moved(nullptr); });
+    // The list is read again once a drag ends, not at every step of it.
+    connect(Splitter2, &vq::forms::PanelSplitter::moveEnded, this, [this] { Splitter2Moved(nullptr); });
     vq::album::player::build(*this);
 }
 
@@ -290,6 +312,7 @@ void TFormGhost::fillArrangeInput(vq::shell::ArrangeInput &in)
 {
     if (!AlbumList)
         return;
+    fitNames(*this);
     in.albumLeft = {fcPanelAlbumLeft->width(), fcPanelAlbumLeft->height()};
     in.treeTop = ShellTreeView1->y();
     in.treeHeight = ShellTreeView1->height();

@@ -349,7 +349,8 @@ void TFormGhost::OpenAlbumAvi(int index)
     }
     const QString name = vq::album::fileNamePart(AlbumList->folderAt(selected).pathName);
     for (QLabel *l : {albumMedia().album.name, fcLabelName, albumMedia().image.name, fcLabelImageName})
-        l->setText(name);
+        l->setToolTip(name);
+    ArrangeControls(); // fits the names to their panels
 }
 
 void TFormGhost::MediaPlayerAlbumClick(QObject *, vq::album::PlayerButton Button, bool &DoDefault)

@@ -75,10 +75,18 @@ void PanelSplitter::mouseMoveEvent(QMouseEvent *event)
     const int width = pressWidth_ + static_cast<int>(event->globalPosition().x()) - pressX_;
     panel_->setFixedWidth(
         parentWidget() ? vq::shell::panelWidthWithin(width, parentWidget()->width(), this->width()) : std::max(1, width));
+    dragged_ = true;
     Q_EMIT moved();
 }
 
-void PanelSplitter::mouseReleaseEvent(QMouseEvent *) { pressX_ = -1; }
+void PanelSplitter::mouseReleaseEvent(QMouseEvent *)
+{
+    pressX_ = -1;
+    if (dragged_) {
+        dragged_ = false;
+        Q_EMIT moveEnded();
+    }
+}
 
 void PanelSplitter::paintEvent(QPaintEvent *)
 {

@@ -30,8 +30,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
-/// A vertical bar that sets the width of the panel on its left while dragged (minimum 1) and
-/// reports each move. Width 1 counts as hidden for the hide buttons.
+/// A vertical bar that sets the width of the panel on its left while dragged (minimum 1),
+/// reports each move and, once, the end of a drag that moved it. Width 1 counts as hidden for
+/// the hide buttons.
 class PanelSplitter : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ public:
 
 Q_SIGNALS:
     void moved();
+    void moveEnded();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -51,6 +53,7 @@ private:
     QWidget *panel_;
     int pressX_ = -1;
     int pressWidth_ = 0;
+    bool dragged_ = false;
 };
 
 /// A button with the class library's Tag and Down state. Its hint goes to the status bar; it

@@ -8,6 +8,7 @@
 
 #include <exception>
 
+#include "album/album_folder.h"
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
 #include "platform/desktop/desktop_services.h"
@@ -141,8 +142,10 @@ void TFormGhost::FormCreate(QObject *)
         runStartupStep("editor copies", [&] { copyOptionsIntoEditors(); });
         runStartupStep("stored layout", [&] { applyStoredLayout(); });
         runStartupStep("album file and title page", [&] {
-            SelectedPath = text(opts, "SelectedPathName");
-            RestoreSelection = !SelectedPath.isEmpty() && QFileInfo::exists(SelectedPath);
+            // A stored path decides what is shown and deleted: only a listed file of the album folder.
+            SelectedPath = vq::album::restorableSelection(text(opts, "SelectedPathName"), text(opts, "AlbumPathName"),
+                                                          ProgramFolder);
+            RestoreSelection = !SelectedPath.isEmpty();
             int id = miscInt("TitleActiveButton", 0);
             if (!fcButtonGroupTitle->button(id))
                 id = 0;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "album/album_fixtures.h"
+#include "album/album_folder.h"
 #include "album/album_list_model.h"
 #include "album/album_list_view.h"
 #include "album/album_texts.h"
@@ -225,6 +226,39 @@ TEST_F(AlbumListViewTest, AClickOnEmptySpaceClearsTheSelectionAndReportsAClick)
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() - 5, viewport->height() - 5));
     EXPECT_EQ(view->itemIndex(), -1);
     EXPECT_EQ(clicks.count(), 1);
+}
+
+// Catches: a stored selection shown (and Delete enabled) for a file the album does not list.
+TEST_F(AlbumList, OnlyAListedFileOfTheAlbumFolderIsRestored)
+{
+    const QString pictures = root + QStringLiteral("/My Pictures");
+    ASSERT_TRUE(QDir().mkdir(pictures));
+    ASSERT_TRUE(QDir().mkdir(root + QStringLiteral("/elsewhere")));
+    for (const QString &f : {QStringLiteral("My Pictures/a.jpg"), QStringLiteral("My Pictures/v.AVI"),
+                             QStringLiteral("My Pictures/x.png"), QStringLiteral("elsewhere/b.jpg")})
+        touch(f);
+    ASSERT_TRUE(QDir(pictures).mkdir(QStringLiteral("d.jpg")));
+    struct Case {
+        QString stored, albumFolder, expected;
+    };
+    const QString a = pictures + QStringLiteral("/a.jpg");
+    const QString b = root + QStringLiteral("/elsewhere/b.jpg");
+    const Case cases[] = {
+        {a, QString(), a},
+        {pictures + QStringLiteral("/v.AVI"), QString(), pictures + QStringLiteral("/v.AVI")},
+        {a, root + QStringLiteral("/elsewhere"), QString()},
+        {b, QString(), QString()},
+        {b, root + QStringLiteral("/elsewhere"), b},
+        {pictures + QStringLiteral("/x.png"), QString(), QString()},
+        {pictures + QStringLiteral("/d.jpg"), QString(), QString()},
+        {pictures + QStringLiteral("/gone.jpg"), QString(), QString()},
+        {pictures + QStringLiteral("/../My Pictures/a.jpg"), QString(), pictures + QStringLiteral("/../My Pictures/a.jpg")},
+        {a, root + QStringLiteral("/missing"), QString()},
+        {QString(), QString(), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(restorableSelection(c.stored, c.albumFolder, root + QLatin1Char('/')), c.expected)
+            << c.stored.toStdString() << " in " << c.albumFolder.toStdString();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // pictures and videos made by the tests, fakes for the questions and the save dialog.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
 
 #include "album_form_fixture.h"
 
@@ -293,6 +295,68 @@ TEST_F(AlbumForm, ViewStyleAndSortingComeFromTheSettingsAndGoBack)
     form->InspectorOptions->FindItemByTagString(QStringLiteral("AlbumViewStyle"))->setEditText(QStringLiteral("x"));
     form->applyAlbumList();
     EXPECT_EQ(form->ShellListView1->viewStyle(), 3);
+}
+
+// Catches: statistics panels sized before their texts changed, cutting "640x480" to "40x480".
+TEST_F(AlbumForm, StatisticsShowTheirNumbersWholeAndElideOnlyALongName)
+{
+    QDir().mkdir(album);
+    const QString longName = QStringLiteral("a-rather-long-name-of-a-picture-from-the-camera-at-noon.jpg");
+    writeJpeg(at(QStringLiteral("s.jpg")), 8, 6);
+    writeJpeg(at(longName), 640, 480);
+    QFile pad(at(longName));
+    ASSERT_TRUE(pad.open(QIODevice::Append));
+    pad.write(QByteArray(200 * 1024, '\0'));
+    pad.close();
+    form->show();
+    for (bool albumPage : {true, false}) {
+        albumPage ? openAlbum() : openImagePage();
+        select(QStringLiteral("s.jpg"));
+        select(longName);
+        QCoreApplication::processEvents();
+        QWidget *panel = albumPage ? static_cast<QWidget *>(form->fcPanelStatisticsImage)
+                                   : static_cast<QWidget *>(form->fcPanelStatisticsImageImage);
+        for (QLabel *l : panel->findChildren<QLabel *>()) {
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString() << " is cut";
+            EXPECT_LE(l->geometry().right(), panel->width()) << l->objectName().toStdString();
+        }
+        QLabel *name = albumPage ? form->fcLabelName : form->fcLabelImageName;
+        EXPECT_EQ((albumPage ? form->fcLabelSize : form->fcLabelImageSize)->text(), QStringLiteral("640x480"));
+        EXPECT_TRUE(name->text().endsWith(QStringLiteral(".jpg"))) << name->text().toStdString();
+        EXPECT_EQ(name->toolTip(), longName) << "the whole name is the hint";
+        if (albumPage) {
+            EXPECT_LT(name->text().size(), longName.size()) << "a long name is elided beside the preview";
+            EXPECT_GE(panel->x(), 0) << "the panel stays inside the album's left panel";
+        }
+    }
+}
+
+// Catches: the list read again at every mouse move of a splitter drag.
+TEST_F(AlbumForm, DraggingTheAlbumSplitterReadsTheListOnceWhenItEnds)
+{
+    makeFivePictures();
+    openAlbum();
+    select(QStringLiteral("p2.jpg"));
+    QSignalSpy reads(form->AlbumList, &QAbstractItemModel::modelReset);
+    const int before = form->fcPanelAlbumLeft->width();
+    const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(2, 50), QPointF(x, 300), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(form->Splitter2, &e);
+    };
+    send(QEvent::MouseButtonPress, 300, Qt::LeftButton);
+    for (int x = 310; x <= 360; x += 10)
+        send(QEvent::MouseMove, x, Qt::LeftButton);
+    EXPECT_EQ(reads.count(), 0) << "nothing is read during the drag";
+    EXPECT_NE(form->fcPanelAlbumLeft->width(), before) << "the drag moves the panel edge";
+    send(QEvent::MouseButtonRelease, 360, Qt::NoButton);
+    EXPECT_EQ(reads.count(), 1);
+    EXPECT_EQ(form->AlbumSplitterLeft, form->Splitter2->x());
+    EXPECT_EQ(form->ShellListView1->itemIndex(), form->AlbumList->indexOfPath(at(QStringLiteral("p2.jpg"))))
+        << "the selection is kept";
+    send(QEvent::MouseButtonPress, 360, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 360, Qt::NoButton);
+    EXPECT_EQ(reads.count(), 1) << "a click without a move reads nothing";
 }
 
 } // namespace
