@@ -68,6 +68,7 @@ public:
         return static_cast<std::uint32_t>((std::uint64_t{value} * m) >> 32);
     }
     std::uint64_t position() const { return position_; }
+    std::uint64_t seed() const { return seed_; }
 
 private:
     std::uint64_t seed_;

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "imaging/effects_avx2.h"
 #include "imaging/thread_pool.h"
 
 #if defined(__SSE2__)
@@ -52,7 +53,7 @@ inline std::uint8_t clampFree(std::int32_t v)
 
 } // namespace
 
-SaturationTables::SaturationTables(std::int32_t S)
+SaturationTables::SaturationTables(std::int32_t S) : S(S)
 {
     const std::int64_t s = std::clamp<std::int64_t>(S, 0, 65792);
     for (std::int64_t i = 0; i < 256; ++i)
@@ -66,7 +67,8 @@ SaturationTables::SaturationTables(std::int32_t S)
 
 void SaturationTables::row(std::uint8_t *row, std::int64_t width) const
 {
-    for (std::int64_t i = 0; i < 3 * width; i += 3) {
+    const std::int64_t done = avx2Enabled() ? avx2::saturationRow(row, width, S) : 0;
+    for (std::int64_t i = 3 * done; i < 3 * width; i += 3) {
         const std::int32_t b0 = base[third[row[i]] + third[row[i + 1]] + third[row[i + 2]]];
         row[i] = clampFree(b0 + m[row[i]]);
         row[i + 1] = clampFree(b0 + m[row[i + 1]]);
@@ -507,11 +509,21 @@ void sponge(PixelSpan p, std::int32_t n, RandomSource &random, ThreadPool *pool)
     std::uint64_t t = counter->position();
     // With a large radius the sources lie in far rows: per row, the draws come first (they
     // depend on nothing else), prefetching each source, then the copies in visiting order.
+    // The vector draws always go first.
     const bool farRows = n > 16;
     std::vector<std::int64_t> from(static_cast<std::size_t>(W));
     for (std::int64_t y = 0; y < H; ++y) {
         std::uint8_t *row = p.row(y);
-        for (std::int64_t x = 0; x < W; ++x, t += 3) {
+        std::int64_t x = 0;
+        if (avx2Enabled()) {
+            const std::int64_t done =
+                avx2::spongeOffsets(from.data(), counter->seed(), t, range, y, W, H, p.stride);
+            for (; x < done; ++x)
+                copyPixel(row + 3 * x, p.data + from[x]);
+            t += 3 * static_cast<std::uint64_t>(done);
+        }
+        const std::int64_t rest = x;
+        for (; x < W; ++x, t += 3) {
             const Place source = spongeSource(*counter, t, range, x, y, W, H);
             const std::int64_t offset = source.y * p.stride + 3 * source.x;
             if (farRows) {
@@ -522,7 +534,7 @@ void sponge(PixelSpan p, std::int32_t n, RandomSource &random, ThreadPool *pool)
             }
         }
         if (farRows)
-            for (std::int64_t x = 0; x < W; ++x)
+            for (x = rest; x < W; ++x)
                 copyPixel(row + 3 * x, p.data + from[x]);
     }
     counter->skip(static_cast<std::uint64_t>(3 * W * H));
@@ -600,28 +612,49 @@ inline double roundEven(double v)
     return (v + kShift) - kShift;
 }
 
-// One output row; the doubles are the rounded sine and cosine, the long doubles the exact ones.
-void rotateRow(std::uint8_t *out, const SourceCopy &source, const std::uint8_t *background,
-               std::int64_t y, std::int64_t W, std::int64_t H, std::int64_t cx, std::int64_t cy,
-               double sd, double cd, long double s, long double c)
+constexpr double kTieMargin = 1e-7;
+
+struct RotateFrame {
+    std::int64_t W, H, cx, cy;
+    double sd, cd;      // the sine and cosine rounded to double
+    long double s, c;   // and exact
+};
+
+// The source of output pixel (x, y): its place in the copy, or null outside the picture.
+const std::uint8_t *rotateSource(const SourceCopy &source, const RotateFrame &f, std::int64_t x, std::int64_t y)
 {
-    constexpr double kTieMargin = 1e-7;
-    const std::int64_t dyi = 2 * (y - cy) + 1;
-    const double dy = static_cast<double>(dyi);
-    const double dys = dy * sd, dyc = dy * cd;
-    for (std::int64_t x = 0; x < W; ++x) {
-        const std::int64_t dxi = 2 * (x - cx) + 1;
-        const double dx = static_cast<double>(dxi);
-        const double u = dx * cd - dys, v = dx * sd + dyc;
-        double ru = roundEven(u), rv = roundEven(v);
-        if (std::abs(u - ru) > 0.5 - kTieMargin || std::abs(v - rv) > 0.5 - kTieMargin) {
-            const auto dxl = static_cast<long double>(dxi), dyl = static_cast<long double>(dyi);
-            ru = static_cast<double>(detail::nearestSaturated(dxl * c - dyl * s));
-            rv = static_cast<double>(detail::nearestSaturated(dxl * s + dyl * c));
+    const std::int64_t dyi = 2 * (y - f.cy) + 1, dxi = 2 * (x - f.cx) + 1;
+    const double dy = static_cast<double>(dyi), dx = static_cast<double>(dxi);
+    const double u = dx * f.cd - dy * f.sd, v = dx * f.sd + dy * f.cd;
+    double ru = roundEven(u), rv = roundEven(v);
+    if (std::abs(u - ru) > 0.5 - kTieMargin || std::abs(v - rv) > 0.5 - kTieMargin) {
+        const auto dxl = static_cast<long double>(dxi), dyl = static_cast<long double>(dyi);
+        ru = static_cast<double>(detail::nearestSaturated(dxl * f.c - dyl * f.s));
+        rv = static_cast<double>(detail::nearestSaturated(dxl * f.s + dyl * f.c));
+    }
+    const std::int64_t sx = (static_cast<std::int64_t>(ru) - 1) / 2 + f.cx;
+    const std::int64_t sy = (static_cast<std::int64_t>(rv) - 1) / 2 + f.cy;
+    return sx >= 0 && sx < f.W && sy >= 0 && sy < f.H ? source.at(sx, sy) : nullptr;
+}
+
+// One output row; `offsets` has room for a row of the vector form's answers.
+void rotateRow(std::uint8_t *out, const SourceCopy &source, const std::uint8_t *background,
+               const RotateFrame &f, std::int64_t y, std::int32_t *offsets)
+{
+    std::int64_t x = 0;
+    if (avx2Enabled()) {
+        const std::int64_t done =
+            avx2::rotateOffsets(offsets, f.W, f.H, 3 * f.W, y, f.cx, f.cy, f.sd, f.cd, kTieMargin);
+        const std::uint8_t *base = source.at(0, 0);
+        for (; x < done; ++x) {
+            const std::int32_t o = offsets[x];
+            const std::uint8_t *from = o >= 0 ? base + o : (o == -1 ? background : rotateSource(source, f, x, y));
+            copyPixel(out + 3 * x, from ? from : background);
         }
-        const std::int64_t sx = (static_cast<std::int64_t>(ru) - 1) / 2 + cx;
-        const std::int64_t sy = (static_cast<std::int64_t>(rv) - 1) / 2 + cy;
-        copyPixel(out + 3 * x, sx >= 0 && sx < W && sy >= 0 && sy < H ? source.at(sx, sy) : background);
+    }
+    for (; x < f.W; ++x) {
+        const std::uint8_t *from = rotateSource(source, f, x, y);
+        copyPixel(out + 3 * x, from ? from : background);
     }
 }
 
@@ -649,14 +682,14 @@ void rotate(PixelSpan p, Point centre, long double angle, ThreadPool *pool)
         reference::rotate(p, centre, angle);
         return;
     }
-    const double sd = static_cast<double>(s), cd = static_cast<double>(c);
-
+    const RotateFrame frame{W, H, cx, cy, static_cast<double>(s), static_cast<double>(c), s, c};
     const SourceCopy source(p);
     std::uint8_t background[3];
     copyPixel(background, source.at(0, 0));
     forRows(pool, H, W, [&](std::int64_t y0, std::int64_t y1) {
+        std::vector<std::int32_t> offsets(static_cast<std::size_t>(W));
         for (std::int64_t y = y0; y < y1; ++y)
-            rotateRow(p.row(y), source, background, y, W, H, cx, cy, sd, cd, s, c);
+            rotateRow(p.row(y), source, background, frame, y, offsets.data());
     });
 }
 

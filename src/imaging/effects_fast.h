@@ -14,6 +14,7 @@ namespace vq::imaging::fast {
 struct SaturationTables {
     explicit SaturationTables(std::int32_t S);
     void row(std::uint8_t *row, std::int64_t width) const;
+    std::int32_t S;
     std::array<std::int32_t, 256> m{}, base{};
     std::array<std::uint8_t, 256> third{};
 };

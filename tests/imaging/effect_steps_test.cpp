@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "imaging/effects_fast.h"
+#include "imaging/effects_avx2.h"
 #include "imaging/effects_fused.h"
 #include "imaging/effects_test.h"
 #include "imaging/thread_pool.h"
@@ -306,6 +307,42 @@ TEST(ThreadPool, BandsCoverEveryRowOnceAndErrorsReachTheCaller)
     ThreadPool pool(4);
     EXPECT_EQ(pool.bandsFor(10, 10), 1);
     EXPECT_EQ(pool.bandsFor(1080, 1920), 4);
+}
+
+} // namespace
+} // namespace vq::imaging
+
+namespace vq::imaging {
+namespace {
+
+// The plain forms are what processors without AVX2 run, and what covers each row's tail.
+TEST(FastKernels, PlainFormsMatchWithoutAvx2)
+{
+    struct Restore {
+        ~Restore() { fast::setAvx2Allowed(true); }
+    } restore;
+    for (const bool vectors : {false, true}) {
+        fast::setAvx2Allowed(vectors);
+        for (const auto &[w, h] : {std::pair{3, 5}, {17, 11}, {101, 37}}) {
+            const std::string what = std::to_string(w) + " x " + std::to_string(h) + (vectors ? ", AVX2" : ", plain");
+            const auto same = [&](const char *kernel, const std::function<void(PixelSpan)> &plain,
+                                  const std::function<void(PixelSpan)> &optimised) {
+                TfcBitmap a, b;
+                fillNoise(a, w, h, 4);
+                fillNoise(b, w, h, 4);
+                plain(spanOf(a));
+                optimised(spanOf(b));
+                ASSERT_EQ(pixelBytes(a), pixelBytes(b)) << what << ", " << kernel;
+            };
+            same("Saturation", [](PixelSpan s) { reference::saturation(s, 700); },
+                 [](PixelSpan s) { fast::saturation(s, 700); });
+            same("Rotate", [](PixelSpan s) { reference::rotate(s, {-1, -1}, 33); },
+                 [](PixelSpan s) { fast::rotate(s, {-1, -1}, 33); });
+            CounterRandom plainRandom(5), fastRandom(5);
+            same("Sponge", [&](PixelSpan s) { reference::sponge(s, 9, plainRandom); },
+                 [&](PixelSpan s) { fast::sponge(s, 9, fastRandom); });
+        }
+    }
 }
 
 } // namespace

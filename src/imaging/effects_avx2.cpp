@@ -1,0 +1,280 @@
+#include "imaging/effects_avx2.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define VQ_EFFECTS_AVX2 1
+#endif
+
+namespace vq::imaging::fast {
+
+namespace {
+std::atomic<bool> allowed{true};
+} // namespace
+
+void setAvx2Allowed(bool a) { allowed = a; }
+
+bool avx2Enabled()
+{
+#if defined(VQ_EFFECTS_AVX2)
+    static const bool present = __builtin_cpu_supports("avx2");
+    return present && allowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+#if defined(VQ_EFFECTS_AVX2)
+
+namespace {
+
+using Mask = std::array<std::int8_t, 16>;
+
+// Byte shuffle taking channel c of 16 pixels (48 bytes in three vectors) from vector k.
+constexpr Mask planeMask(int k, int c)
+{
+    Mask m{};
+    for (int j = 0; j < 16; ++j) {
+        const int at = 3 * j + c - 16 * k;
+        m[j] = static_cast<std::int8_t>(at >= 0 && at < 16 ? at : -1);
+    }
+    return m;
+}
+
+// Byte shuffle putting plane c back into output vector k.
+constexpr Mask pixelMask(int k, int c)
+{
+    Mask m{};
+    for (int j = 0; j < 16; ++j) {
+        const int at = 16 * k + j;
+        m[j] = static_cast<std::int8_t>(at % 3 == c ? at / 3 : -1);
+    }
+    return m;
+}
+
+template <Mask (*Make)(int, int)>
+struct MaskTable {
+    static constexpr std::array<Mask, 9> masks = [] {
+        std::array<Mask, 9> all{};
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 3; ++c)
+                all[3 * k + c] = Make(k, c);
+        return all;
+    }();
+};
+
+__attribute__((target("avx2"))) inline __m128i maskAt(const Mask &m)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(m.data()));
+}
+
+// Blue, green and red of 16 pixels from 48 bytes.
+struct Planes {
+    __m128i c[3];
+};
+
+__attribute__((target("avx2"))) inline Planes loadPlanes(const std::uint8_t *p)
+{
+    const auto &m = MaskTable<planeMask>::masks;
+    const __m128i in[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32))};
+    Planes out;
+    for (int c = 0; c < 3; ++c)
+        out.c[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(in[0], maskAt(m[c])),
+                                             _mm_shuffle_epi8(in[1], maskAt(m[3 + c]))),
+                                _mm_shuffle_epi8(in[2], maskAt(m[6 + c])));
+    return out;
+}
+
+__attribute__((target("avx2"))) inline void storePlanes(std::uint8_t *p, const Planes &planes)
+{
+    const auto &m = MaskTable<pixelMask>::masks;
+    for (int k = 0; k < 3; ++k) {
+        const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(planes.c[0], maskAt(m[3 * k])),
+                                                    _mm_shuffle_epi8(planes.c[1], maskAt(m[3 * k + 1]))),
+                                       _mm_shuffle_epi8(planes.c[2], maskAt(m[3 * k + 2])));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + 16 * k), v);
+    }
+}
+
+// 16 words (each at most 255) back to 16 bytes.
+__attribute__((target("avx2"))) inline __m128i packWords(__m256i v)
+{
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08));
+}
+
+// (i S) >> 8 from the two halves of S.
+__attribute__((target("avx2"))) inline __m256i scaled(__m256i i, __m256i high, __m256i low)
+{
+    return _mm256_add_epi16(_mm256_mullo_epi16(i, high), _mm256_srli_epi16(_mm256_mullo_epi16(i, low), 8));
+}
+
+} // namespace
+
+// Per channel c with gray g: clamp(g + m(c) - scaled(g, high, low)), m(i) = (i S) >> 8, in 16-bit lanes:
+// i / 3 == (171 i) >> 9 for every byte, and m(i) == i (S >> 8) + ((i (S & 255)) >> 8) <= 65535
+// for S <= 65792. One of g - scaled(g, high, low) and scaled(g, high, low) - g is 0, so adding the one and subtracting the
+// other (both saturating) gives the clamp at 0 exactly.
+__attribute__((target("avx2"))) std::int64_t avx2::saturationRow(std::uint8_t *row, std::int64_t width,
+                                                                 std::int32_t S)
+{
+    const std::int32_t s = std::clamp<std::int32_t>(S, 0, 65792);
+    const __m256i high = _mm256_set1_epi16(static_cast<short>(s >> 8));
+    const __m256i low = _mm256_set1_epi16(static_cast<short>(s & 255));
+    const __m256i third = _mm256_set1_epi16(171), top = _mm256_set1_epi16(255);
+    std::int64_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        std::uint8_t *p = row + 3 * x;
+        Planes planes = loadPlanes(p);
+        __m256i c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = _mm256_cvtepu8_epi16(planes.c[k]);
+        const __m256i g = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(c[0], third), 9),
+                             _mm256_srli_epi16(_mm256_mullo_epi16(c[1], third), 9)),
+            _mm256_srli_epi16(_mm256_mullo_epi16(c[2], third), 9));
+        const __m256i mg = scaled(g, high, low);
+        const __m256i up = _mm256_subs_epu16(g, mg), down = _mm256_subs_epu16(mg, g);
+        for (int k = 0; k < 3; ++k)
+            planes.c[k] = packWords(
+                _mm256_min_epu16(_mm256_subs_epu16(_mm256_adds_epu16(scaled(c[k], high, low), up), down), top));
+        storePlanes(p, planes);
+    }
+    return x;
+}
+
+// The same double products and round-to-even as the plain form, four lanes at a time.
+__attribute__((target("avx2"))) std::int64_t avx2::rotateOffsets(
+    std::int32_t *offsets, std::int64_t W, std::int64_t H, std::int64_t rowLength, std::int64_t y,
+    std::int64_t cx, std::int64_t cy, double sd, double cd, double tieMargin)
+{
+    const double dy = static_cast<double>(2 * (y - cy) + 1);
+    const __m256d dys = _mm256_set1_pd(dy * sd), dyc = _mm256_set1_pd(dy * cd);
+    const __m256d vs = _mm256_set1_pd(sd), vc = _mm256_set1_pd(cd);
+    const __m256d shift = _mm256_set1_pd(6755399441055744.0); // 1.5 * 2^52
+    const __m256d signless = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+    const __m256d near = _mm256_set1_pd(0.5 - tieMargin);
+    const __m128i one = _mm_set1_epi32(1), centreX = _mm_set1_epi32(static_cast<int>(cx)),
+                  centreY = _mm_set1_epi32(static_cast<int>(cy)), width = _mm_set1_epi32(static_cast<int>(W)),
+                  height = _mm_set1_epi32(static_cast<int>(H)), minus = _mm_set1_epi32(-1),
+                  row = _mm_set1_epi32(static_cast<int>(rowLength)), three = _mm_set1_epi32(3);
+    const auto first = static_cast<double>(2 * (0 - cx) + 1);
+    __m256d dx = _mm256_setr_pd(first, first + 2, first + 4, first + 6);
+    const __m256d step = _mm256_set1_pd(8);
+    std::int64_t x = 0;
+    for (; x + 4 <= W; x += 4, dx = _mm256_add_pd(dx, step)) {
+        const __m256d u = _mm256_sub_pd(_mm256_mul_pd(dx, vc), dys);
+        const __m256d v = _mm256_add_pd(_mm256_mul_pd(dx, vs), dyc);
+        const __m256d ru = _mm256_sub_pd(_mm256_add_pd(u, shift), shift);
+        const __m256d rv = _mm256_sub_pd(_mm256_add_pd(v, shift), shift);
+        const int ties = _mm256_movemask_pd(_mm256_or_pd(
+            _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(u, ru), signless), near, _CMP_GT_OQ),
+            _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(v, rv), signless), near, _CMP_GT_OQ)));
+        // (r - 1) / 2 truncated toward zero, plus the centre.
+        const __m128i au = _mm_sub_epi32(_mm256_cvttpd_epi32(ru), one);
+        const __m128i av = _mm_sub_epi32(_mm256_cvttpd_epi32(rv), one);
+        const __m128i sx = _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(au, _mm_srli_epi32(au, 31)), 1), centreX);
+        const __m128i sy = _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(av, _mm_srli_epi32(av, 31)), 1), centreY);
+        const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(sx, minus), _mm_cmpgt_epi32(width, sx)),
+                                             _mm_and_si128(_mm_cmpgt_epi32(sy, minus), _mm_cmpgt_epi32(height, sy)));
+        const __m128i offset = _mm_add_epi32(_mm_mullo_epi32(sy, row), _mm_mullo_epi32(sx, three));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(offsets + x), _mm_blendv_epi8(minus, offset, inside));
+        for (int j = 0; j < 4; ++j)
+            if (ties & (1 << j))
+                offsets[x + j] = -2;
+    }
+    return x;
+}
+
+namespace {
+
+// a * c mod 2^64 for a constant c, from 32-bit products.
+__attribute__((target("avx2"))) inline __m256i mul64(__m256i a, __m256i cLow, __m256i cHigh)
+{
+    const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(a, 32), cLow),
+                                           _mm256_mul_epu32(a, cHigh));
+    return _mm256_add_epi64(_mm256_mul_epu32(a, cLow), _mm256_slli_epi64(cross, 32));
+}
+
+// CounterRandom's draw from its counter value z = seed + (t + 1) * golden.
+__attribute__((target("avx2"))) inline __m256i mixed(__m256i z)
+{
+    const __m256i c1Low = _mm256_set1_epi64x(0x1CE4E5B9ll), c1High = _mm256_set1_epi64x(0xBF58476Dll);
+    const __m256i c2Low = _mm256_set1_epi64x(0x133111EBll), c2High = _mm256_set1_epi64x(0x94D049BBll);
+    z = mul64(_mm256_xor_si256(z, _mm256_srli_epi64(z, 30)), c1Low, c1High);
+    z = mul64(_mm256_xor_si256(z, _mm256_srli_epi64(z, 27)), c2Low, c2High);
+    z = _mm256_xor_si256(z, _mm256_srli_epi64(z, 31));
+    return _mm256_srli_epi64(z, 32);
+}
+
+// random(m) = (draw * m) >> 32 per lane; m below 2^32.
+__attribute__((target("avx2"))) inline __m256i scaledDraw(__m256i draw, __m256i m)
+{
+    return _mm256_srli_epi64(_mm256_mul_epu32(draw, m), 32);
+}
+
+// Signed 64-bit clamp to 0 .. hi.
+__attribute__((target("avx2"))) inline __m256i clamp64(__m256i v, __m256i hi)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    v = _mm256_blendv_epi8(v, zero, _mm256_cmpgt_epi64(zero, v));
+    return _mm256_blendv_epi8(v, hi, _mm256_cmpgt_epi64(v, hi));
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) std::int64_t avx2::spongeOffsets(
+    std::int64_t *offsets, std::uint64_t seed, std::uint64_t t0, std::uint32_t n, std::int64_t y,
+    std::int64_t W, std::int64_t H, std::int64_t stride)
+{
+    constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+    // Counter values of the k draws of pixels 0 .. 3; dx and dy follow at + golden, + 2 golden.
+    __m256i z = _mm256_setr_epi64x(static_cast<long long>(seed + (t0 + 1) * kGolden),
+                                   static_cast<long long>(seed + (t0 + 4) * kGolden),
+                                   static_cast<long long>(seed + (t0 + 7) * kGolden),
+                                   static_cast<long long>(seed + (t0 + 10) * kGolden));
+    const __m256i next = _mm256_set1_epi64x(static_cast<long long>(1 * kGolden));
+    const __m256i next2 = _mm256_set1_epi64x(static_cast<long long>(2 * kGolden));
+    const __m256i step = _mm256_set1_epi64x(static_cast<long long>(12 * kGolden));
+    const __m256i range = _mm256_set1_epi64x(n), lastX = _mm256_set1_epi64x(W - 1),
+                  lastY = _mm256_set1_epi64x(H - 1), rowBytes = _mm256_set1_epi64x(stride),
+                  here = _mm256_set1_epi64x(y);
+    __m256i x4 = _mm256_setr_epi64x(0, 1, 2, 3);
+    const __m256i four = _mm256_set1_epi64x(4);
+    std::int64_t x = 0;
+    for (; x + 4 <= W; x += 4, z = _mm256_add_epi64(z, step), x4 = _mm256_add_epi64(x4, four)) {
+        const __m256i k = scaledDraw(mixed(z), range);
+        const __m256i twice = _mm256_add_epi64(k, k);
+        const __m256i dx = scaledDraw(mixed(_mm256_add_epi64(z, next)), twice);
+        const __m256i dy = scaledDraw(mixed(_mm256_add_epi64(z, next2)), twice);
+        const __m256i xs = clamp64(_mm256_sub_epi64(_mm256_add_epi64(x4, k), dx), lastX);
+        const __m256i ys = clamp64(_mm256_sub_epi64(_mm256_add_epi64(here, k), dy), lastY);
+        const __m256i offset = _mm256_add_epi64(_mm256_mul_epu32(ys, rowBytes),
+                                                _mm256_add_epi64(xs, _mm256_add_epi64(xs, xs)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(offsets + x), offset);
+    }
+    return x;
+}
+
+#else
+
+std::int64_t avx2::spongeOffsets(std::int64_t *, std::uint64_t, std::uint64_t, std::uint32_t,
+                                 std::int64_t, std::int64_t, std::int64_t, std::int64_t)
+{
+    return 0;
+}
+
+std::int64_t avx2::saturationRow(std::uint8_t *, std::int64_t, std::int32_t) { return 0; }
+std::int64_t avx2::rotateOffsets(std::int32_t *, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+                                 std::int64_t, std::int64_t, double, double, double)
+{
+    return 0;
+}
+
+#endif
+
+} // namespace vq::imaging::fast

@@ -1,0 +1,29 @@
+#pragma once
+// AVX2 forms of some row kernels, for processors that have it (checked once at run time). Each
+// gives exactly the bytes of the plain form; the plain forms stay for other processors and for
+// the tails of rows.
+#include <cstdint>
+
+namespace vq::imaging::fast {
+
+/// Whether the AVX2 forms run: the processor has AVX2 and tests have not switched them off.
+bool avx2Enabled();
+/// Tests: false runs the plain forms only (until set back to true).
+void setAvx2Allowed(bool allowed);
+
+namespace avx2 {
+/// Saturation(S) on the first pixels of a row, 16 at a time; returns how many it did.
+std::int64_t saturationRow(std::uint8_t *row, std::int64_t width, std::int32_t S);
+/// Rotate: for the first pixels of output row y, 4 at a time, the byte offset of the source pixel
+/// in the packed copy (rows of `rowLength` bytes), -1 for a pixel outside the picture, -2 for one
+/// too near a rounding tie to decide in double. Returns how many it did.
+std::int64_t rotateOffsets(std::int32_t *offsets, std::int64_t W, std::int64_t H, std::int64_t rowLength,
+                           std::int64_t y, std::int64_t cx, std::int64_t cy, double sd, double cd,
+                           double tieMargin);
+/// Sponge: for the first pixels of row y, 4 at a time, the byte offset (row y' * stride + 3 x') of
+/// the pixel each copies, from CounterRandom(seed)'s draws t0 + 3 x, + 1, + 2. Returns how many.
+std::int64_t spongeOffsets(std::int64_t *offsets, std::uint64_t seed, std::uint64_t t0, std::uint32_t n,
+                           std::int64_t y, std::int64_t W, std::int64_t H, std::int64_t stride);
+} // namespace avx2
+
+} // namespace vq::imaging::fast
