@@ -320,16 +320,9 @@ TEST_F(ServerFormFixture, PortAndAddressItemsMoveTheServer)
 // Catches: a taken port that leaves the user without a word or keeps the busy port in the items.
 TEST_F(ServerFormFixture, TakenPortIsReplaced)
 {
-    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(holder, 0);
-    sockaddr_in held{};
-    held.sin_family = AF_INET;
-    held.sin_port = htons(port);
-    held.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(holder, reinterpret_cast<sockaddr *>(&held), sizeof held) != 0 || ::listen(holder, 1) != 0) {
-        ::close(holder);
+    const int holder = vq::testing::holdLoopbackPort(port);
+    if (holder < 0)
         GTEST_SKIP() << "could not hold a port";
-    }
     start();
     commit("Enable HTTP Server", QStringLiteral("True"));
     ::close(holder);
@@ -350,16 +343,9 @@ TEST_F(ServerFormFixture, TakenPortIsReplaced)
 // button over a server that does not listen, and a server ending on a third port.
 TEST_F(ServerFormFixture, TakenPortAtStartUpIsReplacedOnceAndTheServerListensThere)
 {
-    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(holder, 0);
-    sockaddr_in held{};
-    held.sin_family = AF_INET;
-    held.sin_port = htons(port);
-    held.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(holder, reinterpret_cast<sockaddr *>(&held), sizeof held) != 0 || ::listen(holder, 1) != 0) {
-        ::close(holder);
+    const int holder = vq::testing::holdLoopbackPort(port);
+    if (holder < 0)
         GTEST_SKIP() << "could not hold a port";
-    }
     QFile ini(folder.path() + QStringLiteral("/vq.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(QStringLiteral("[Options]\r\nEnable HTTP Server=True\r\nHTTP Server Port=%1\r\nHTTP Temp Address=%2\r\n")

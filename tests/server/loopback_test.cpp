@@ -29,21 +29,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A plain socket that holds a port, as another program would.
-int holdPort(std::uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 int threadCount()
 {
     std::ifstream status("/proc/self/status");
@@ -239,12 +224,12 @@ TEST_F(LoopbackTest, ClientsAreListedByAddressAndExpire)
 
 TEST_F(LoopbackTest, TakenPortIsReplacedAndTheServerThenReallyListens)
 {
-    const int blocker = holdPort(port);
+    const int blocker = holdLoopbackPort(port);
     ASSERT_GE(blocker, 0);
     // Draw a replacement in 1278..1377 that is free on this machine.
     random = [](int n) {
         for (int r = 0; r < n; ++r) {
-            const int fd = holdPort(static_cast<std::uint16_t>(1278 + r));
+            const int fd = holdLoopbackPort(static_cast<std::uint16_t>(1278 + r));
             if (fd >= 0) {
                 ::close(fd);
                 return r;
@@ -358,6 +343,23 @@ protected:
             std::this_thread::sleep_for(20ms);
         EXPECT_LE(threadCount(), baselineThreads + 4);
     }
+    // The slow clients send a byte every 100 ms while the probe asks now and then; then they go.
+    void trickleWhileProbing(const std::vector<int> &slow, std::chrono::seconds duration)
+    {
+        const auto end = std::chrono::steady_clock::now() + duration;
+        int round = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            for (int fd : slow)
+                ::send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (++round % 5 == 0)
+                expectProbeServed();
+            std::this_thread::sleep_for(100ms);
+        }
+        for (int fd : slow)
+            ::close(fd);
+        expectThreadsBackToBaseline();
+        expectProbeServed();
+    }
     int baselineThreads = 0;
 };
 
@@ -392,19 +394,7 @@ TEST_F(AttackTest, SlowHeadersDoNotStarveOtherClients)
         slow.push_back(fd);
     }
     ASSERT_FALSE(slow.empty());
-    const auto end = std::chrono::steady_clock::now() + 2s;
-    int round = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        for (int fd : slow)
-            ::send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (++round % 5 == 0)
-            expectProbeServed();
-        std::this_thread::sleep_for(100ms);
-    }
-    for (int fd : slow)
-        ::close(fd);
-    expectThreadsBackToBaseline();
-    expectProbeServed();
+    trickleWhileProbing(slow, 2s);
 }
 
 // Catches: four addresses at 256 slow connections each filling the 1024 places, every
@@ -423,19 +413,7 @@ TEST_F(AttackTest, SlowHeadersFromSeveralAddressesLeaveRoomForAnother)
         }
     ASSERT_GT(slow.size(), 1000u);
     std::this_thread::sleep_for(200ms);
-    const auto end = std::chrono::steady_clock::now() + 3s;
-    int round = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        for (int fd : slow)
-            ::send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (++round % 5 == 0)
-            expectProbeServed();
-        std::this_thread::sleep_for(100ms);
-    }
-    for (int fd : slow)
-        ::close(fd);
-    expectThreadsBackToBaseline();
-    expectProbeServed();
+    trickleWhileProbing(slow, 3s);
 }
 
 TEST_F(AttackTest, MalformedRequestsAreAnsweredAndServingGoesOn)

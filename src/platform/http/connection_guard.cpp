@@ -46,30 +46,21 @@ ConnectionGuard::Id ConnectionGuard::opened(int fd, Clock::time_point now)
     return id;
 }
 
-void ConnectionGuard::requestLine(Id id, Clock::time_point now)
+void ConnectionGuard::enter(Id id, Phase phase, std::optional<Clock::time_point> since)
 {
     std::lock_guard lock(mutex_);
     if (auto found = entries_.find(id); found != entries_.end()) {
-        found->second.phase = Phase::Header;
-        found->second.since = now;
+        found->second.phase = phase;
+        if (since)
+            found->second.since = *since;
     }
 }
 
-void ConnectionGuard::requestBegan(Id id)
-{
-    std::lock_guard lock(mutex_);
-    if (auto found = entries_.find(id); found != entries_.end())
-        found->second.phase = Phase::Serving;
-}
+void ConnectionGuard::requestLine(Id id, Clock::time_point now) { enter(id, Phase::Header, now); }
 
-void ConnectionGuard::requestDone(Id id, Clock::time_point now)
-{
-    std::lock_guard lock(mutex_);
-    if (auto found = entries_.find(id); found != entries_.end()) {
-        found->second.phase = Phase::Waiting;
-        found->second.since = now;
-    }
-}
+void ConnectionGuard::requestBegan(Id id) { enter(id, Phase::Serving, std::nullopt); }
+
+void ConnectionGuard::requestDone(Id id, Clock::time_point now) { enter(id, Phase::Waiting, now); }
 
 void ConnectionGuard::closed(Id id)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace vq::http {
@@ -52,6 +53,7 @@ private:
         bool closing = false;
     };
     void closeLocked(Entry &entry);
+    void enter(Id id, Phase phase, std::optional<Clock::time_point> since);
 
     Limits limits_;
     std::function<void(int)> close_;

@@ -114,6 +114,23 @@ inline std::uint16_t freeLoopbackPort()
     return ntohs(addr.sin_port);
 }
 
+/// A plain listening socket on 127.0.0.1:port, as another program would hold it; -1 when the
+/// port cannot be had.
+inline int holdLoopbackPort(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 inline std::string url(std::uint16_t port, const std::string &path)
 {
     return "http://127.0.0.1:" + std::to_string(port) + path;
