@@ -1,5 +1,7 @@
 #include "shell/life_cycle.h"
 
+#include <QThread>
+
 #include <cstdio>
 
 namespace vq::shell {
@@ -19,8 +21,8 @@ void Application::report(const QString &text)
             log_(text);
     }, {});
     // An error box repaints the window; a paint handler that throws again must not open a box
-    // inside the box.
-    if (showing_ || !show_)
+    // inside the box. Events of other threads' loops are only logged: a box needs the main thread.
+    if (showing_ || !show_ || QThread::currentThread() != thread())
         return;
     showing_ = true;
     guarded([&] { show_(text); }, {});

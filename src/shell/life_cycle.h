@@ -54,8 +54,8 @@ void guarded(Fn &&fn, const ErrorSink &report)
 class Application : public QApplication {
 public:
     Application(int &argc, char **argv) : QApplication(argc, argv) {}
-    /// Where the text of a caught exception goes: `log` always (and standard error), `show` too
-    /// unless an error is already being shown.
+    /// Where the text of a caught exception goes: `log` always (and standard error; it must be
+    /// safe on any thread), `show` too on the main thread unless an error is already being shown.
     void setErrorSinks(ErrorSink log, ErrorSink show)
     {
         log_ = std::move(log);

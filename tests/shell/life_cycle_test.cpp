@@ -3,6 +3,7 @@
 #include "shell/life_cycle.h"
 
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,23 @@ TEST_F(GuardFixture, ErrorWhileAnErrorIsShownIsLoggedButNotShownAgain)
     EXPECT_EQ(target.delivered, 2);
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(logged.size(), 2);
+}
+
+// A box can only be shown on the main thread; an event loop of another thread logs.
+TEST_F(GuardFixture, ExceptionOnAnotherThreadIsLoggedOnly)
+{
+    QThread worker;
+    worker.start();
+    Throwing target;
+    target.moveToThread(&worker);
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    QMetaObject::invokeMethod(&target, [&target] { target.moveToThread(QCoreApplication::instance()->thread()); },
+                              Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
+    EXPECT_EQ(target.delivered, 1);
+    EXPECT_EQ(logged, QStringList{QStringLiteral("handler failed")});
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 TEST(Guarded, ReportsAnyExceptionAsText)
