@@ -32,25 +32,8 @@ namespace {
 constexpr std::uint32_t kTableColour = 0xFFFBF0;
 constexpr int kImageNameRoom = 300;
 
-QLabel *statisticsLabel(const char *name, QWidget *panel)
-{
-    auto *label = new QLabel(panel);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    panel->layout()->addWidget(label);
-    return label;
-}
-
-Panel *statisticsPanel(const char *name, QWidget *parent)
-{
-    auto *panel = new Panel(QString::fromLatin1(name), parent, kTableColour);
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(2, 2, 2, 2);
-    column->setSpacing(2);
-    column->setSizeConstraint(QLayout::SetFixedSize); // the panel follows its labels
-    panel->hide();
-    return panel;
-}
+using vq::album::player::statisticsLabel;
+using vq::album::player::statisticsPanel;
 
 vq::imaging::ImagerWidget *imager(const char *name, QWidget *parent)
 {

@@ -27,14 +27,8 @@ namespace {
 constexpr std::uint32_t kTableColour = 0xFFFBF0;
 constexpr int kTrackBarHeight = 20;
 
-QLabel *label(const char *name, QWidget *panel)
-{
-    auto *l = new QLabel(panel);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    panel->layout()->addWidget(l);
-    return l;
-}
+using vq::album::player::statisticsLabel;
+using vq::album::player::statisticsPanel;
 
 void buildSet(TFormGhost &f, AviPageSet &s, QWidget *page, const char *const names[], bool album)
 {
@@ -61,20 +55,15 @@ void buildSet(TFormGhost &f, AviPageSet &s, QWidget *page, const char *const nam
     s.bar->setObjectName(QString::fromLatin1(names[3]));
     s.bar->setPlayer(&s.player);
     s.bar->hide();
-    auto *stats = new Panel(QString::fromLatin1(names[4]), page, kTableColour);
-    auto *column = new QVBoxLayout(stats);
-    column->setContentsMargins(2, 2, 2, 2);
-    column->setSpacing(2);
-    column->setSizeConstraint(QLayout::SetFixedSize);
-    stats->hide();
+    Panel *stats = statisticsPanel(names[4], page);
     s.statistics = stats;
-    s.name = label(names[5], stats);
-    s.size = label(names[6], stats);
-    s.positionLabel = label(names[7], stats);
-    s.lengthLabel = label(names[8], stats);
+    s.name = statisticsLabel(names[5], stats);
+    s.size = statisticsLabel(names[6], stats);
+    s.positionLabel = statisticsLabel(names[7], stats);
+    s.lengthLabel = statisticsLabel(names[8], stats);
     if (!album)
-        s.count = label(names[9], stats);
-    s.kb = label(names[10], stats);
+        s.count = statisticsLabel(names[9], stats);
+    s.kb = statisticsLabel(names[10], stats);
 
     QObject::connect(s.trackBar, &QSlider::valueChanged, &f, [&f] { f.TrackBarAlbumChange(nullptr); });
     QObject::connect(&s.player, &vq::album::FramePlayer::notify, &f, [&f, &s] {
@@ -105,6 +94,26 @@ void startTimer(TFormGhost &f, bool on)
 } // namespace
 
 namespace vq::album::player {
+
+QLabel *statisticsLabel(const char *name, QWidget *panel)
+{
+    auto *label = new QLabel(panel);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    panel->layout()->addWidget(label);
+    return label;
+}
+
+vq::forms::Panel *statisticsPanel(const char *name, QWidget *parent)
+{
+    auto *panel = new Panel(QString::fromLatin1(name), parent, kTableColour);
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(2);
+    column->setSizeConstraint(QLayout::SetFixedSize); // the panel follows its labels
+    panel->hide();
+    return panel;
+}
 
 void build(TFormGhost &f)
 {

@@ -5,11 +5,21 @@
 
 class TFormGhost;
 
+class QLabel;
+class QWidget;
+
 namespace vq::album {
 struct AviPageSet;
 }
+namespace vq::forms {
+class Panel;
+}
 
 namespace vq::album::player {
+
+/// A hidden statistics panel that sizes itself to its labels, and one label of it.
+vq::forms::Panel *statisticsPanel(const char *name, QWidget *parent);
+QLabel *statisticsLabel(const char *name, QWidget *panel);
 
 /// Makes both pages' AVI controls and binds their events.
 void build(TFormGhost &f);
