@@ -194,17 +194,21 @@ TEST_F(AlbumPlayerForm, ABrokenVideoIsLoggedAndHidesThePreviews)
     QFile good(at(QStringLiteral("good.avi")));
     ASSERT_TRUE(good.open(QIODevice::ReadOnly));
     writeBytes(at(QStringLiteral("cut.avi")), good.read(100));
+    QStringList names = {QStringLiteral("text.avi"), QStringLiteral("cut.avi")};
+    if (writeAviWithFfmpeg(at(QStringLiteral("mpeg4.avi")), 16, 16, 3, QStringLiteral("mpeg4")))
+        names << QStringLiteral("mpeg4.avi"); // a codec the program does not record
     for (bool albumPage : {true, false}) {
         albumPage ? openAlbum() : openImagePage();
-        for (const char *name : {"text.avi", "cut.avi"}) {
+        for (const QString &n : names) {
+            const QByteArray name = n.toLatin1();
             select(QStringLiteral("good.avi"));
-            select(QString::fromLatin1(name));
+            select(n);
             for (AviPageSet *s : {&albums(), &images()}) {
-                EXPECT_FALSE(s->player.isOpen()) << name;
-                EXPECT_TRUE(s->panel->isHidden()) << name;
-                EXPECT_TRUE(s->bar->isHidden()) << name;
+                EXPECT_FALSE(s->player.isOpen()) << name.constData();
+                EXPECT_TRUE(s->panel->isHidden()) << name.constData();
+                EXPECT_TRUE(s->bar->isHidden()) << name.constData();
             }
-            EXPECT_EQ(form->fcLabelName->text(), QString::fromLatin1(name));
+            EXPECT_EQ(form->fcLabelName->text(), n);
         }
     }
     EXPECT_TRUE(log().contains(QStringLiteral("Open album avi file failed")));
