@@ -151,6 +151,8 @@ void fitNames(TFormGhost &f)
                  {f.fcLabelImageName, kImageNameRoom},
                  {f.albumMedia().image.name, kImageNameRoom}};
     for (const auto &n : names) {
+        if (!n.label)
+            continue;
         const QString text = n.label->fontMetrics().elidedText(n.label->toolTip(), Qt::ElideMiddle, n.room);
         if (text != n.label->text())
             n.label->setText(text);
@@ -306,6 +308,8 @@ void TFormGhost::fillArrangeInput(vq::shell::ArrangeInput &in)
     in.albumImage = {AlbumViewer()->width(), AlbumViewer()->height()};
     fcPanelStatisticsImageImage->adjustSize();
     in.statisticsImageImage = {fcPanelStatisticsImageImage->width(), fcPanelStatisticsImageImage->height()};
+    if (!albumMedia().album.panel)
+        return; // the players are made last
     const auto sizeOf = [](const QWidget *w) { return vq::shell::Size{w->width(), w->height()}; };
     vq::album::AviPageSet &a = albumMedia().album;
     a.statistics->adjustSize();
@@ -331,6 +335,8 @@ void TFormGhost::applyArrangeResult(const vq::shell::ArrangeResult &r)
     fcPanelStatisticsImage->move(r.statisticsImage.left, r.statisticsImage.top);
     AlbumViewer()->move(r.albumImage.left, r.albumImage.top);
     fcPanelStatisticsImageImage->move(r.statisticsImageImage.left, r.statisticsImageImage.top);
+    if (!albumMedia().album.panel)
+        return;
     vq::album::AviPageSet &a = albumMedia().album;
     a.panel->move(r.aviPreview.left, r.aviPreview.top);
     a.stop->setControlGeometry(QRect(r.albumStop.left, r.albumStop.top, a.stop->width(), a.stop->height()));

@@ -164,8 +164,9 @@ AviPageSet &pageSet(TFormGhost &f)
 void hideAll(TFormGhost &f)
 {
     for (AviPageSet *s : {&f.albumMedia().album, &f.albumMedia().image})
-        for (QWidget *w : {s->panel, static_cast<QWidget *>(s->trackBar), static_cast<QWidget *>(s->bar), s->statistics})
-            w->hide();
+        if (s->panel)
+            for (QWidget *w : {s->panel, static_cast<QWidget *>(s->trackBar), static_cast<QWidget *>(s->bar), s->statistics})
+                w->hide();
 }
 
 bool showVideo(TFormGhost &f, const QString &path, int index)
