@@ -232,7 +232,12 @@ QWidget *OptionDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     }
     case EditorKind::Font: {
         auto *fonts = new QFontComboBox(parent);
+        // The combo drops its line edit only later; were it left to hold the focus the view gives
+        // the new editor, its deletion would take the focus away and close the row at once.
+        QLineEdit *ownEdit = fonts->lineEdit();
         fonts->setEditable(false);
+        fonts->setFocusProxy(nullptr);
+        delete ownEdit;
         connect(fonts, &QFontComboBox::currentFontChanged, this, [this, fonts, item](const QFont &font) {
             commitNow(fonts, *item, font.family());
         });

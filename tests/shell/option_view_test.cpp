@@ -152,6 +152,25 @@ TEST_F(OptionView, FontPickCommitsTheFamily)
     EXPECT_EQ(item->fontFamily(), item->EditText());
 }
 
+// Catches: the font combo's own line edit, dropped when the combo is made list-only, was
+// deleted later while it held the focus; the focus left the editor and the row closed again
+// before the user could pick a font.
+TEST_F(OptionView, AFontEditorKeepsTheFocusItWasOpenedWith)
+{
+    optionsView.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&optionsView));
+    TwwInspectorItem *item = reveal(*options, "Font Text Stamp");
+    QCoreApplication::processEvents();
+    QTest::mouseClick(optionsView.viewport(), Qt::LeftButton, {}, valueRect(*item).center());
+    auto *fonts = qobject_cast<QFontComboBox *>(optionsView.currentEditor());
+    ASSERT_NE(fonts, nullptr);
+    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(optionsView.currentEditor(), fonts);
+    EXPECT_TRUE(fonts->hasFocus());
+    EXPECT_TRUE(events.isEmpty());
+}
+
 // Catches: an editor that writes back what it merely shows: a spin clamps "60" to 59, a font
 // combo shows a substitute family.
 TEST_F(OptionView, OpeningAndLeavingARowChangesNothing)
