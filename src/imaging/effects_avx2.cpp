@@ -260,7 +260,148 @@ __attribute__((target("avx2"))) std::int64_t avx2::spongeOffsets(
     return x;
 }
 
+namespace {
+
+// Lightness(l) of 16-bit lanes holding bytes, l within -256 .. 256: every product fits 16 bits.
+__attribute__((target("avx2"))) inline __m256i lightness16(__m256i i, std::int32_t l)
+{
+    if (l > 0) {
+        const __m256i up = _mm256_sub_epi16(_mm256_set1_epi16(255), i);
+        return _mm256_add_epi16(i, _mm256_srli_epi16(_mm256_mullo_epi16(up, _mm256_set1_epi16(static_cast<short>(l))), 8));
+    }
+    if (l < 0)
+        return _mm256_sub_epi16(i, _mm256_srli_epi16(_mm256_mullo_epi16(i, _mm256_set1_epi16(static_cast<short>(-l))), 8));
+    return i;
+}
+
+// Contrast(C) of 16-bit lanes holding bytes, |C| <= 511: d = trunc(|128 - i| C / 256), then
+// i - d up to 126 and i + d from 127, clamped.
+__attribute__((target("avx2"))) inline __m256i contrast16(__m256i i, std::int32_t C)
+{
+    const __m256i distance = _mm256_abs_epi16(_mm256_sub_epi16(_mm256_set1_epi16(128), i));
+    __m256i d = _mm256_srli_epi16(_mm256_mullo_epi16(distance, _mm256_set1_epi16(static_cast<short>(C < 0 ? -C : C))), 8);
+    if (C < 0)
+        d = _mm256_sub_epi16(_mm256_setzero_si256(), d);
+    const __m256i low = _mm256_cmpgt_epi16(_mm256_set1_epi16(127), i); // i <= 126
+    const __m256i v = _mm256_blendv_epi8(_mm256_add_epi16(i, d), _mm256_sub_epi16(i, d), low);
+    return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+}
+
+// 32 bytes as two vectors of 16-bit lanes, and back.
+__attribute__((target("avx2"))) inline __m256i lowWords(__m256i bytes)
+{
+    return _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes));
+}
+__attribute__((target("avx2"))) inline __m256i highWords(__m256i bytes)
+{
+    return _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1));
+}
+__attribute__((target("avx2"))) inline __m256i packHalves(__m256i lo, __m256i hi)
+{
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) std::int64_t avx2::invertContrastBytes(std::uint8_t *bytes, std::int64_t count,
+                                                                       bool invert, std::int32_t C)
+{
+    if (C < -511 || C > 511)
+        return 0;
+    const __m256i flip = _mm256_set1_epi8(invert ? -1 : 0);
+    std::int64_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        auto *q = reinterpret_cast<__m256i *>(bytes + i);
+        const __m256i v = _mm256_xor_si256(_mm256_loadu_si256(q), flip);
+        _mm256_storeu_si256(q, C == 0 ? v : packHalves(contrast16(lowWords(v), C), contrast16(highWords(v), C)));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) std::int64_t avx2::grayLightnessRow(std::uint8_t *row, std::int64_t width,
+                                                                    bool gray, std::int32_t L)
+{
+    const std::int32_t l = std::clamp<std::int32_t>(L, -256, 256);
+    std::int64_t x = 0;
+    if (!gray) {
+        // Whole pixels only: 96 bytes (32 pixels) a step.
+        for (; x + 96 <= 3 * width; x += 96)
+            for (int k = 0; k < 3; ++k) {
+                auto *q = reinterpret_cast<__m256i *>(row + x + 32 * k);
+                const __m256i v = _mm256_loadu_si256(q);
+                _mm256_storeu_si256(q, packHalves(lightness16(lowWords(v), l), lightness16(highWords(v), l)));
+            }
+        return x / 3;
+    }
+    const __m256i third = _mm256_set1_epi16(171);
+    for (; x + 16 <= width; x += 16) {
+        std::uint8_t *p = row + 3 * x;
+        Planes planes = loadPlanes(p);
+        __m256i g = _mm256_setzero_si256();
+        for (int k = 0; k < 3; ++k)
+            g = _mm256_add_epi16(g, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(planes.c[k]), third), 9));
+        planes.c[0] = planes.c[1] = planes.c[2] = packWords(lightness16(g, l));
+        storePlanes(p, planes);
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) std::int64_t avx2::offsetsRow(std::uint8_t *row, std::int64_t width,
+                                                              const std::int32_t first[3],
+                                                              const std::int32_t second[3])
+{
+    // Byte j of a 48-byte block is channel j mod 3: three vectors of each pattern.
+    alignas(16) std::uint8_t pattern[4][48];
+    for (int j = 0; j < 48; ++j) {
+        // Past +-255 the clamp gives the same bytes as +-255.
+        const std::int32_t a = std::clamp(first[j % 3], -255, 255), b = std::clamp(second[j % 3], -255, 255);
+        pattern[0][j] = static_cast<std::uint8_t>(a > 0 ? a : 0);
+        pattern[1][j] = static_cast<std::uint8_t>(a < 0 ? -a : 0);
+        pattern[2][j] = static_cast<std::uint8_t>(b > 0 ? b : 0);
+        pattern[3][j] = static_cast<std::uint8_t>(b < 0 ? -b : 0);
+    }
+    std::int64_t x = 0;
+    for (; x + 16 <= width; x += 16)
+        for (int k = 0; k < 3; ++k) {
+            auto *q = reinterpret_cast<__m128i *>(row + 3 * x + 16 * k);
+            __m128i part[4];
+            for (int which = 0; which < 4; ++which)
+                part[which] = _mm_load_si128(reinterpret_cast<const __m128i *>(pattern[which] + 16 * k));
+            __m128i v = _mm_subs_epu8(_mm_adds_epu8(_mm_loadu_si128(q), part[0]), part[1]);
+            v = _mm_subs_epu8(_mm_adds_epu8(v, part[2]), part[3]);
+            _mm_storeu_si128(q, v);
+        }
+    return x;
+}
+
+// Output pixels x .. x + 4 are input pixels W - 1 - x .. W - 5 - x: one 16-byte load from input
+// pixel W - 5 - x (its last byte is pixel W - x's, still inside the row for x >= 1) and one
+// store whose 16th byte the next step overwrites (so the steps stop 6 pixels before the end).
+__attribute__((target("avx2"))) std::int64_t avx2::reversePixels(const std::uint8_t *from, std::uint8_t *to,
+                                                                 std::int64_t width)
+{
+    static constexpr Mask kReverse = [] {
+        Mask m{};
+        for (int j = 0; j < 15; ++j)
+            m[j] = static_cast<std::int8_t>(3 * (4 - j / 3) + j % 3);
+        m[15] = 15;
+        return m;
+    }();
+    const __m128i reverse = maskAt(kReverse);
+    std::int64_t x = 1;
+    for (; x + 6 <= width; x += 5) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 3 * (width - 5 - x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 3 * x), _mm_shuffle_epi8(v, reverse));
+    }
+    return x;
+}
+
 #else
+
+std::int64_t avx2::reversePixels(const std::uint8_t *, std::uint8_t *, std::int64_t) { return 1; }
+std::int64_t avx2::invertContrastBytes(std::uint8_t *, std::int64_t, bool, std::int32_t) { return 0; }
+std::int64_t avx2::grayLightnessRow(std::uint8_t *, std::int64_t, bool, std::int32_t) { return 0; }
+std::int64_t avx2::offsetsRow(std::uint8_t *, std::int64_t, const std::int32_t *, const std::int32_t *) { return 0; }
 
 std::int64_t avx2::spongeOffsets(std::int64_t *, std::uint64_t, std::uint64_t, std::uint32_t,
                                  std::int64_t, std::int64_t, std::int64_t, std::int64_t)

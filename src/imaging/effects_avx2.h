@@ -24,6 +24,20 @@ std::int64_t rotateOffsets(std::int32_t *offsets, std::int64_t W, std::int64_t H
 /// the pixel each copies, from CounterRandom(seed)'s draws t0 + 3 x, + 1, + 2. Returns how many.
 std::int64_t spongeOffsets(std::int64_t *offsets, std::uint64_t seed, std::uint64_t t0, std::uint32_t n,
                            std::int64_t y, std::int64_t W, std::int64_t H, std::int64_t stride);
+/// Invert (when `invert`) then Contrast(C) on the first bytes of a row, 32 at a time, for
+/// |C| <= 511; returns how many bytes it did.
+std::int64_t invertContrastBytes(std::uint8_t *bytes, std::int64_t count, bool invert, std::int32_t C);
+/// GrayScale (when `gray`) then Lightness(L) on the first pixels of a row, 16 at a time; returns
+/// how many pixels it did.
+std::int64_t grayLightnessRow(std::uint8_t *row, std::int64_t width, bool gray, std::int32_t L);
+/// c + first[k] then + second[k], each clamped to 0 .. 255 (k the channel, offsets within
+/// -255 .. 255) on the first pixels of a row, 16 at a time; returns how many pixels it did.
+std::int64_t offsetsRow(std::uint8_t *row, std::int64_t width, const std::int32_t first[3],
+                        const std::int32_t second[3]);
+/// Flip: pixels of `from` in reverse order into `to` (rows of `width` pixels that do not
+/// overlap), 5 at a time from the second pixel on; returns the first pixel it did not do
+/// (the first pixel and those from the returned one on are left to the caller).
+std::int64_t reversePixels(const std::uint8_t *from, std::uint8_t *to, std::int64_t width);
 } // namespace avx2
 
 } // namespace vq::imaging::fast

@@ -341,10 +341,21 @@ void sharpenPartial(const std::uint8_t *U, const std::uint8_t *D, const std::uin
 }
 
 // (256 c - 16 s) div 128, clamped, equals (16 c - s) >> 3 for positive values and 0 otherwise.
+// The argument is a partial sum (-1785 .. 4080) less a byte: a table of every value is shorter
+// to wait for than the arithmetic in the row's serial chain.
+constexpr std::int32_t kSharpenLow = -1785 - 255, kSharpenHigh = 4080;
+constexpr auto kSharpened = [] {
+    std::array<std::uint8_t, kSharpenHigh - kSharpenLow + 1> t{};
+    for (std::int32_t v = kSharpenLow; v <= kSharpenHigh; ++v) {
+        const std::int32_t positive = v < 0 ? 0 : v;
+        t[static_cast<std::size_t>(v - kSharpenLow)] = static_cast<std::uint8_t>(std::min(positive >> 3, 255));
+    }
+    return t;
+}();
+
 inline std::uint8_t sharpened(std::int32_t v)
 {
-    const std::int32_t positive = v & ~(v >> 31);
-    return clampFree(positive >> 3);
+    return kSharpened[static_cast<std::size_t>(v - kSharpenLow)];
 }
 
 } // namespace
@@ -547,20 +558,32 @@ namespace {
 void waveRow(std::uint8_t *out, const SourceCopy &source, const std::int64_t *start, std::int64_t s,
              std::int64_t j, std::int64_t W, std::int64_t H, bool wrap)
 {
+    if (!wrap) {
+        // Columns whose shifted source lies outside the picture are white; in between only the
+        // source row can fall outside.
+        const std::int64_t from = std::clamp<std::int64_t>(-s, 0, W), to = std::clamp<std::int64_t>(W - s, from, W);
+        std::memset(out, 255, static_cast<std::size_t>(3 * from));
+        std::memset(out + 3 * to, 255, static_cast<std::size_t>(3 * (W - to)));
+        const std::uint8_t *origin = source.at(0, 0);
+        const std::int64_t rowLength = 3 * W;
+        for (std::int64_t d = from; d < to; ++d) {
+            const std::int64_t sy = start[d] + j;
+            if (static_cast<std::uint64_t>(sy) < static_cast<std::uint64_t>(H))
+                copyPixel(out + 3 * d, origin + (sy * rowLength + 3 * (s + d)));
+            else
+                out[3 * d] = out[3 * d + 1] = out[3 * d + 2] = 255;
+        }
+        return;
+    }
     for (std::int64_t d = 0; d < W; ++d) {
         std::int64_t sy = start[d] + j;
         std::int64_t sx = s + d;
-        if (wrap) {
-            if (sy >= H)
-                sy -= H;
-            if (sx < 0)
-                sx += W - 1; // -1 becomes W - 2: the fold skips the last column
-            else if (sx >= W)
-                sx -= W;
-        } else if (sy < 0 || sy >= H || sx < 0 || sx >= W) {
-            out[3 * d] = out[3 * d + 1] = out[3 * d + 2] = 255;
-            continue;
-        }
+        if (sy >= H)
+            sy -= H;
+        if (sx < 0)
+            sx += W - 1; // -1 becomes W - 2: the fold skips the last column
+        else if (sx >= W)
+            sx -= W;
         copyPixel(out + 3 * d, source.at(sx, sy));
     }
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/effects_avx2.h"
 #include "imaging/effects_fast.h"
 #include "imaging/thread_pool.h"
 
@@ -39,7 +40,11 @@ using Tables3 = std::array<ByteTable, 3>; // blue, green, red
 struct PointPlan {
     bool gray = false;
     bool frontOn = false;
+    std::int32_t lightness = 0;
+    bool vectorFront = false; // front is Lightness alone, done by the vector form
     Tables3 front;
+    bool vectorBack = false;  // back is ApplyColor's and Tint's offsets, done by the vector form
+    std::int32_t firstOffsets[3] = {0, 0, 0}, secondOffsets[3] = {0, 0, 0};
     bool backOn = false;
     Tables3 back, backKeyed;
     const Pixel *applyKey = nullptr;
@@ -50,10 +55,11 @@ struct PointPlan {
     SaturationTables saturation{256};
 };
 
-PointPlan planOf(const PointSteps &s)
+PointPlan planOf(const PointSteps &s, bool vectors)
 {
     PointPlan plan;
     plan.gray = s.grayScale;
+    plan.lightness = s.lightness;
     const ByteTable light = s.lightness != 0 ? detail::lightnessTable(s.lightness) : identityTable();
     plan.frontOn = s.lightness != 0;
     plan.front = {light, light, light};
@@ -75,8 +81,21 @@ PointPlan planOf(const PointSteps &s)
     plan.blend = s.blend;
     plan.amount = s.blendAmount;
     plan.blendKey = s.blendKey;
-    // Without a blend or a key between them, the front and back tables are one table.
-    if (!plan.blend && !plan.applyKey && plan.backOn) {
+    if (s.applyColor) {
+        plan.firstOffsets[0] = s.applyBlue - 192;
+        plan.firstOffsets[1] = s.applyGreen - 192;
+        plan.firstOffsets[2] = s.applyRed - 192;
+    }
+    if (s.tint) {
+        plan.secondOffsets[0] = s.tintBlue;
+        plan.secondOffsets[1] = s.tintGreen;
+        plan.secondOffsets[2] = s.tintRed;
+    }
+    plan.vectorFront = vectors;
+    plan.vectorBack = vectors && !plan.applyKey;
+    // Without vectors, and without a blend or a key between them, the front and back tables
+    // are one table.
+    if (!vectors && !plan.blend && !plan.applyKey && plan.backOn) {
         for (int k = 0; k < 3; ++k)
             plan.front[k] = compose(plan.back[k], plan.front[k]);
         plan.frontOn = true;
@@ -163,17 +182,24 @@ void blendRow(std::uint8_t *row, const std::uint8_t *blend, std::int64_t width, 
 
 void pointRow(std::uint8_t *row, const std::uint8_t *blend, std::int64_t width, const PointPlan &plan)
 {
-    if (plan.gray)
-        grayRow(row, width, plan.front);
-    else if (plan.frontOn)
-        tableRow(row, width, plan.front);
+    if (plan.gray || plan.frontOn) {
+        const std::int64_t done =
+            plan.vectorFront ? avx2::grayLightnessRow(row, width, plan.gray, plan.lightness) : 0;
+        if (plan.gray)
+            grayRow(row + 3 * done, width - done, plan.front);
+        else
+            tableRow(row + 3 * done, width - done, plan.front);
+    }
     if (plan.blend)
         blendRow(row, blend, width, plan.amount, plan.blendKey);
     if (plan.backOn) {
-        if (plan.applyKey)
+        if (plan.applyKey) {
             keyedTableRow(row, width, plan.back, plan.backKeyed, *plan.applyKey);
-        else
-            tableRow(row, width, plan.back);
+        } else {
+            const std::int64_t done =
+                plan.vectorBack ? avx2::offsetsRow(row, width, plan.firstOffsets, plan.secondOffsets) : 0;
+            tableRow(row + 3 * done, width - done, plan.back);
+        }
     }
     if (plan.saturationOn)
         plan.saturation.row(row, width);
@@ -182,12 +208,15 @@ void pointRow(std::uint8_t *row, const std::uint8_t *blend, std::int64_t width, 
 // Pixels in reverse order; `from` and `to` do not overlap.
 void reversedRow(const std::uint8_t *from, std::uint8_t *to, std::int64_t width)
 {
-    const std::uint8_t *s = from + 3 * (width - 1);
-    for (std::int64_t x = 0; x < width; ++x, s -= 3, to += 3) {
-        to[0] = s[0];
-        to[1] = s[1];
-        to[2] = s[2];
-    }
+    const auto one = [&](std::int64_t x) {
+        const std::uint8_t *s = from + 3 * (width - 1 - x);
+        to[3 * x] = s[0];
+        to[3 * x + 1] = s[1];
+        to[3 * x + 2] = s[2];
+    };
+    one(0);
+    for (std::int64_t x = avx2Enabled() ? avx2::reversePixels(from, to, width) : 1; x < width; ++x)
+        one(x);
 }
 
 } // namespace
@@ -203,7 +232,7 @@ void pointSteps(PixelSpan p, const PointSteps &steps, ThreadPool *pool)
         return;
     if (steps.blend && (steps.blend->width != p.width || steps.blend->height != p.height))
         return;
-    const PointPlan plan = planOf(steps);
+    const PointPlan plan = planOf(steps, avx2Enabled());
     forRows(pool, p.height, p.width, [&](std::int64_t y0, std::int64_t y1) {
         for (std::int64_t y = y0; y < y1; ++y)
             pointRow(p.row(y), plan.blend ? plan.blend->row(y) : nullptr, p.width, plan);
@@ -221,10 +250,14 @@ void invertContrast(PixelSpan p, bool invert, std::int32_t C, ThreadPool *pool)
             inverted[i] = static_cast<std::uint8_t>(255 - i);
         t = compose(t, inverted);
     }
-    const Tables3 tables = {t, t, t};
+    const bool vectors = avx2Enabled();
     forRows(pool, p.height, p.width, [&](std::int64_t y0, std::int64_t y1) {
-        for (std::int64_t y = y0; y < y1; ++y)
-            tableRow(p.row(y), p.width, tables);
+        for (std::int64_t y = y0; y < y1; ++y) {
+            std::uint8_t *row = p.row(y);
+            const std::int64_t n = 3 * std::int64_t{p.width};
+            for (std::int64_t i = vectors ? avx2::invertContrastBytes(row, n, invert, C) : 0; i < n; ++i)
+                row[i] = t[row[i]];
+        }
     });
 }
 

@@ -341,6 +341,14 @@ TEST(FastKernels, PlainFormsMatchWithoutAvx2)
             CounterRandom plainRandom(5), fastRandom(5);
             same("Sponge", [&](PixelSpan s) { reference::sponge(s, 9, plainRandom); },
                  [&](PixelSpan s) { fast::sponge(s, 9, fastRandom); });
+            RandomSteps settings(w * h);
+            for (int round = 0; round < 20; ++round) {
+                TfcBitmap picture, blend;
+                fillNoise(picture, w, h, round);
+                fillNoise(blend, w, h, round + 1);
+                ChainRunner runner;
+                expectSameChain(picture, settings.next(blend), runner, nullptr, round, what + ", chain");
+            }
         }
     }
 }
