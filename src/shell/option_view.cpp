@@ -2,6 +2,7 @@
 
 #include "shell/convert.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QStatusTipEvent>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -74,6 +76,24 @@ public:
         QComboBox::hidePopup();
         if (closed)
             closed();
+    }
+};
+
+// Each family is listed in its own face, wider than the combo measures its list.
+class OptionFontCombo : public QFontComboBox
+{
+public:
+    using QFontComboBox::QFontComboBox;
+
+    void showPopup() override
+    {
+        // The list's frame sizes the list to the combo; widen the frame itself.
+        QAbstractItemView *list = view();
+        int width = list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth();
+        if (auto *frame = qobject_cast<QFrame *>(list->parentWidget()))
+            width += 2 * frame->frameWidth();
+        list->parentWidget()->setMinimumWidth(width);
+        QFontComboBox::showPopup();
     }
 };
 
@@ -231,7 +251,7 @@ QWidget *OptionDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         break;
     }
     case EditorKind::Font: {
-        auto *fonts = new QFontComboBox(parent);
+        auto *fonts = new OptionFontCombo(parent);
         // The combo drops its line edit only later; were it left to hold the focus the view gives
         // the new editor, its deletion would take the focus away and close the row at once.
         QLineEdit *ownEdit = fonts->lineEdit();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -294,6 +295,34 @@ TEST_F(OptionView, AChooserButtonRunsTheProgramsChooserWithoutAnEvent)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(item->EditText(), QLatin1String("/tmp/chosen.log"));
     EXPECT_TRUE(events.isEmpty());
+}
+
+// Catches: the font list dropped down only as wide as the value cell and cut every family
+// drawn in its own face; a long driver name must not be cut either.
+TEST_F(OptionView, ADroppedListIsWideEnoughForItsEntries)
+{
+    optionsView.resize(225, 500);
+    const QString longName = QStringLiteral("Test Footage Camera of a rather long driver name");
+    options->registerDropDown(QStringLiteral("Select driver"), [&](TwwDataInspector &, TwwInspectorItem &i) {
+        i.setComboItems({QStringLiteral("no driver"), longName});
+    });
+    for (const char *tag : {"Select driver", "Font Text Stamp"}) {
+        SCOPED_TRACE(tag);
+        TwwInspectorItem *item = reveal(*options, tag);
+        QCoreApplication::processEvents();
+        auto *combo = qobject_cast<QComboBox *>(optionsView.openEditor(*item));
+        ASSERT_NE(combo, nullptr);
+        combo->showPopup();
+        QAbstractItemView *list = combo->view();
+        EXPECT_GT(list->sizeHintForColumn(0), combo->width());
+        EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
+        EXPECT_GE(list->viewport()->mapTo(list->window(), QPoint(list->viewport()->width(), 0)).x(),
+                  list->sizeHintForColumn(0));
+        EXPECT_LE(list->viewport()->mapTo(list->window(), QPoint(list->viewport()->width(), 0)).x(),
+                  list->window()->width());
+        combo->hidePopup();
+        optionsView.closeCurrentEditor(false);
+    }
 }
 
 // Catches: a close-up handler that runs before the pick is stored, so it connects the old
