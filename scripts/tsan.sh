@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the tests with ThreadSanitizer and runs the threaded units: picture server, capture streaming,
-# FTP worker, option readers, error log, recorder. The widget suites stay out (the forms binary, the
-# option view, the imager widget): Qt's GUI worker threads are not instrumented, so the tool cannot see how they synchronise.
+# FTP worker, option readers, error log, recorder, the effects' thread pool. The widget suites stay out
+# (the forms binary, the option view, the imager widget): Qt's GUI worker threads are not instrumented,
+# so the tool cannot see how they synchronise. Each test runs in a process of its own, as under ctest:
+# a child process started through Qt (clone in uninstrumented code) leaves the tool's view of the
+# parent's threads unreliable for the tests after it.
 # Usage: scripts/tsan.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,25 +16,37 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 0700 "$XDG_RUNTIME_DIR"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan/suppressions.txt"
 logs=$(mktemp -d)
-run() {
-  local bin=$1 name
-  name=$(basename "$bin")
-  local filter=()
-  case $name in
-    vq_shell_tests) filter=(--gtest_filter=-OptionView.*) ;;
-    vq_imaging_tests) filter=(--gtest_filter=-ImagerWidgetGrab.*:ImagerPaint.*) ;;
+export logs
+
+# Widgets, and events posted across Qt's own threads (its locks are futexes the tool does not see).
+excluded() {
+  case $1 in
+    vq_shell_tests) echo 'OptionView.*:GuardFixture.*' ;;
+    vq_imaging_tests) echo 'ImagerWidgetGrab.*:ImagerPaint.*' ;;
   esac
-  if (cd "$(dirname "$bin")" && timeout 900 "$bin" "${filter[@]}" >"$logs/$name.log" 2>&1); then
-    echo "tsan: $name passed"
+}
+# One line per test: the binary and the test's full name.
+list=$logs/tests
+: >"$list"
+for bin in $(find "$dir/bin" -maxdepth 1 -name 'vq_*_tests' ! -name vq_forms_tests | sort); do
+  "$bin" --gtest_list_tests --gtest_filter="-$(excluded "$(basename "$bin")")" 2>/dev/null |
+    awk -v bin="$bin" '/^[^ ]/ { suite = $1 } /^  / { print bin, suite $1 }' >>"$list"
+done
+
+run() {
+  local bin=$1 test=$2 log
+  log=$logs/$(basename "$bin")-$(echo "$test" | tr '/' '_').log
+  if (cd "$(dirname "$bin")" && timeout 600 "$bin" --gtest_filter="$test" >"$log" 2>&1); then
+    echo pass
   else
-    echo "tsan: $name FAILED"; tail -n 80 "$logs/$name.log"; return 1
+    echo "tsan: $test ($(basename "$bin")) FAILED" >&2
+    tail -n 60 "$log" >&2
+    echo fail
   fi
 }
-export -f run; export logs
-status=0
-find "$dir/bin" -maxdepth 1 -name 'vq_*_tests' ! -name vq_forms_tests -print | sort |
-  xargs -P "$(nproc)" -I{} bash -c 'run {}' || status=1
-passed=$(cat "$logs"/*.log | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' | paste -sd+ | bc)
-failed=$(cat "$logs"/*.log | sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:/\1/p' | paste -sd+ | bc)
-echo "tsan: ${passed:-0} passed, ${failed:-0} failed"
-exit $status
+export -f run
+results=$(xargs -P "$(nproc)" -L 1 bash -c 'run "$0" "$1"' <"$list")
+passed=$(grep -c '^pass$' <<<"$results" || true)
+failed=$(grep -c '^fail$' <<<"$results" || true)
+echo "tsan: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

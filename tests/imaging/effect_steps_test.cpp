@@ -3,6 +3,7 @@
 // thread counts.
 #include "imaging/effect_steps.h"
 
+#include <atomic>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -296,12 +297,13 @@ TEST(ThreadPool, BandsCoverEveryRowOnceAndErrorsReachTheCaller)
             if (b == 0)
                 throw std::runtime_error("band failed");
         }), std::runtime_error);
-        // A nested call from inside a band runs there instead of waiting for itself.
-        int inner = 0;
-        pool.parallelRows(1, 10, [&](std::int64_t, std::int64_t) {
+        // A nested call from inside a band runs there instead of waiting for itself; the outer
+        // bands still run side by side, hence the atomic count.
+        std::atomic<int> inner{0};
+        pool.parallelRows(threads, 10, [&](std::int64_t, std::int64_t) {
             pool.parallelRows(4, 10, [&](std::int64_t b, std::int64_t e) { inner += static_cast<int>(e - b); });
         });
-        EXPECT_EQ(inner, 4);
+        EXPECT_EQ(inner.load(), 4 * static_cast<int>(threads));
     }
     // Small pictures stay on the caller.
     ThreadPool pool(4);
