@@ -248,7 +248,7 @@ void TFormGhost::buildImagePage()
     fcImageBtnImageExpand->setCheckable(false);
     fcImageBtnImageExpand->Tag = 1;
     fcImageBtnImageExpand->setArrowType(Qt::UpArrow);
-    fcImageBtnImageExpand->setHint(QStringLiteral("Expand Image Options"));
+    fcImageBtnImageExpand->setHint(QStringLiteral("Collapse Image Options F9"));
     connect(fcImageBtnImageExpand, &QToolButton::clicked, this, [this] { fcImageBtnImageExpandClick(nullptr); });
     connect(fcPanelImage, &Panel::resized, this, [this] {
         fcOutlookBarImage->setGeometry(6, 25, fcPanelImage->width() - 6 + 1, fcPanelImage->height() - 25);

@@ -70,17 +70,31 @@ TEST_F(WindowFrame, HideButtonsDrawTheirImageWithoutTheMouse)
     }
 }
 
-TEST_F(WindowFrame, ExpandButtonsStartWithTheImageOfTheirTag)
+// Catches also: the Image page's button said "Expand Image Options" at start while it collapses.
+TEST_F(WindowFrame, ExpandButtonsStartWithTheImageAndHintOfTheirTag)
 {
-    for (vq::forms::TagButton *button : {form->fcImageBtnExpand, form->fcImageBtnImageExpand}) {
-        SCOPED_TRACE(button->objectName().toStdString());
-        EXPECT_EQ(button->Tag, 1);
-        EXPECT_EQ(button->arrowType(), Qt::UpArrow) << "expanded: the collapse image";
+    const struct {
+        vq::forms::TagButton *button;
+        void (TFormGhost::*click)(QObject *);
+        const char *collapseHint;
+        const char *expandHint;
+    } cases[] = {
+        {form->fcImageBtnExpand, &TFormGhost::fcImageBtnExpandClick, "Collapse Options F9", "Expand Options F9"},
+        {form->fcImageBtnImageExpand, &TFormGhost::fcImageBtnImageExpandClick, "Collapse Image Options F9",
+         "Expand Image Options F9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        EXPECT_EQ(c.button->Tag, 1);
+        EXPECT_EQ(c.button->arrowType(), Qt::UpArrow) << "expanded: the collapse image";
+        EXPECT_EQ(c.button->hint(), QLatin1String(c.collapseHint));
+        (form.get()->*c.click)(nullptr);
+        EXPECT_EQ(c.button->arrowType(), Qt::DownArrow);
+        EXPECT_EQ(c.button->hint(), QLatin1String(c.expandHint));
+        (form.get()->*c.click)(nullptr);
+        EXPECT_EQ(c.button->arrowType(), Qt::UpArrow);
+        EXPECT_EQ(c.button->hint(), QLatin1String(c.collapseHint));
     }
-    form->fcImageBtnExpandClick(nullptr);
-    EXPECT_EQ(form->fcImageBtnExpand->arrowType(), Qt::DownArrow);
-    form->fcImageBtnExpandClick(nullptr);
-    EXPECT_EQ(form->fcImageBtnExpand->arrowType(), Qt::UpArrow);
 }
 
 TEST_F(WindowFrame, ShapeButtonHintsGoToTheStatusBarOnly)
