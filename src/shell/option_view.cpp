@@ -3,12 +3,14 @@
 #include "shell/convert.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QStatusTipEvent>
 #include <QFontComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -19,6 +21,7 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <climits>
 #include <functional>
@@ -434,6 +437,22 @@ bool OptionDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const
     return true;
 }
 
+QString OptionDelegate::cutText(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const TwwInspectorItem *item = OptionTreeModel::itemAt(index);
+    if (!item || (index.column() == OptionTreeModel::ValueColumn && item->editorKind() == EditorKind::Password))
+        return {};
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    if (cell.text.isEmpty())
+        return {};
+    const QWidget *widget = cell.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return cell.fontMetrics.horizontalAdvance(cell.text) > textRect.width() - 2 * margin ? cell.text : QString();
+}
+
 QSize OptionDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     return {QStyledItemDelegate::sizeHint(option, index).width(), 20};
@@ -605,6 +624,23 @@ void OptionTreeView::mouseMoveEvent(QMouseEvent *event)
     const QPoint at = event->position().toPoint();
     Q_EMIT mouseMoved(at.x(), at.y());
     QTreeView::mouseMoveEvent(event);
+}
+
+bool OptionTreeView::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTreeView::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    const QString text = index.isValid() ? delegate_->cutText(option, index) : QString();
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, viewport(), option.rect);
+    return true;
 }
 
 void OptionTreeView::textChanged(TwwInspectorItem &item)

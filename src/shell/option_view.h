@@ -46,6 +46,8 @@ public:
 
     /// The editor open now, or null.
     QWidget *currentEditor() const { return current_; }
+    /// The cell's whole text when the cell shows it cut, else empty; never a password.
+    QString cutText(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -96,6 +98,8 @@ Q_SIGNALS:
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
+    /// A cut caption or value shows whole as a tool tip, as the table's cell hints did.
+    bool viewportEvent(QEvent *event) override;
 
 public:
 

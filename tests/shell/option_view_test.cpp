@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <functional>
 
@@ -323,6 +325,43 @@ TEST_F(OptionView, ADroppedListIsWideEnoughForItsEntries)
         combo->hidePopup();
         optionsView.closeCurrentEditor(false);
     }
+}
+
+// Catches: a caption or value cut off in the narrow panel could not be read anywhere; the
+// cell now shows it whole as a tool tip, never a password.
+TEST_F(OptionView, ACutCellShowsItsWholeTextAsAToolTip)
+{
+    optionsView.resize(225, 700);
+    const QString longPath = QStringLiteral("/home/someone/Pictures/webcam/saved/every/hour");
+    const QString password = QStringLiteral("a very long secret that does not fit the cell");
+    const struct {
+        const char *tag;
+        int column;
+        QString text;       // set first when not empty
+        QString tip;        // expected; empty: none
+    } cases[] = {
+        {"Start with Windows", OptionTreeModel::CaptionColumn, {}, QStringLiteral("Start with Windows")},
+        {"Picture Target Folder", OptionTreeModel::ValueColumn, longPath, longPath},
+        {"FTPServer", OptionTreeModel::CaptionColumn, {}, {}},
+        {"FTPServer", OptionTreeModel::ValueColumn, QStringLiteral("ftp.example"), {}},
+        {"FTPPassword", OptionTreeModel::ValueColumn, password, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + std::to_string(c.column));
+        TwwInspectorItem *item = reveal(*options, c.tag);
+        ASSERT_NE(item, nullptr);
+        if (!c.text.isEmpty())
+            item->setEditText(c.text);
+        QCoreApplication::processEvents();
+        QToolTip::hideText();  // the tip fades out on a timer of its own
+        for (QDeadlineTimer deadline(5000); QToolTip::isVisible() && !deadline.hasExpired();)
+            QTest::qWait(20);
+        const QRect cell = optionsView.visualRect(optionsView.indexOf(*item, c.column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), optionsView.viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(optionsView.viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip);
+    }
+    QToolTip::hideText();
 }
 
 // Catches: a close-up handler that runs before the pick is stored, so it connects the old
