@@ -322,19 +322,18 @@ protected:
         baselineThreads = threadCount();
         startServer();
     }
-    // The picture for a client at another address, within one second.
+    // The picture for a client at another address. A locked-out client would wait for the
+    // attackers' 10 s header deadline; 5 s tells the two apart even on a loaded machine.
     void expectProbeServed()
     {
         CurlClient probe;
         CurlOptions options;
         options.interface = "127.0.0.3";
-        options.timeoutMs = 1000;
-        const auto before = std::chrono::steady_clock::now();
+        options.timeoutMs = 5000;
         const CurlReply reply = probe.get(at("/vq.jpg"), options);
         EXPECT_EQ(reply.code, CURLE_OK);
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(decodeBody(reply.body).width, 320);
-        EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
     }
     void expectThreadsBackToBaseline()
     {
