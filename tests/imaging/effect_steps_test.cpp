@@ -101,6 +101,20 @@ private:
     std::mt19937 random_;
 };
 
+using Kernel = std::function<void(PixelSpan)>;
+
+// Both kernels on copies of one noise picture.
+void expectSameKernel(std::int32_t w, std::int32_t h, const std::string &what, const Kernel &plain,
+                      const Kernel &optimised)
+{
+    TfcBitmap a, b;
+    fillNoise(a, w, h, 8);
+    fillNoise(b, w, h, 8);
+    plain(spanOf(a));
+    optimised(spanOf(b));
+    ASSERT_EQ(pixelBytes(a), pixelBytes(b)) << what;
+}
+
 // Runs both ways from the same picture; the fast side reuses `runner`, as a live imager does.
 void expectSameChain(const TfcBitmap &picture, const ChainSteps &steps, ChainRunner &runner,
                      ThreadPool *pool, std::uint64_t seed, const std::string &what)
@@ -241,14 +255,8 @@ TEST(FastKernels, ThreadedKernelsMatchTheirRoutines)
                         fast::invertContrast(spanOf(b), invert, C, pool);
                         ASSERT_EQ(pixelBytes(a), pixelBytes(b)) << what << ", S " << S << ", C " << C;
                     }
-            const auto same = [&](const std::string &kernel, const std::function<void(PixelSpan)> &plain,
-                                  const std::function<void(PixelSpan)> &threaded) {
-                TfcBitmap a, b;
-                fillNoise(a, w, h, 8);
-                fillNoise(b, w, h, 8);
-                plain(spanOf(a));
-                threaded(spanOf(b));
-                ASSERT_EQ(pixelBytes(a), pixelBytes(b)) << what << ", " << kernel;
+            const auto same = [&](const std::string &kernel, const Kernel &plain, const Kernel &threaded) {
+                expectSameKernel(w, h, what + ", " + kernel, plain, threaded);
             };
             for (std::int32_t n : {2, 10, 500}) {
                 CounterRandom plainRandom(n), threadedRandom(n);
@@ -327,14 +335,8 @@ TEST(FastKernels, PlainFormsMatchWithoutAvx2)
         fast::setAvx2Allowed(vectors);
         for (const auto &[w, h] : {std::pair{3, 5}, {17, 11}, {101, 37}}) {
             const std::string what = std::to_string(w) + " x " + std::to_string(h) + (vectors ? ", AVX2" : ", plain");
-            const auto same = [&](const char *kernel, const std::function<void(PixelSpan)> &plain,
-                                  const std::function<void(PixelSpan)> &optimised) {
-                TfcBitmap a, b;
-                fillNoise(a, w, h, 4);
-                fillNoise(b, w, h, 4);
-                plain(spanOf(a));
-                optimised(spanOf(b));
-                ASSERT_EQ(pixelBytes(a), pixelBytes(b)) << what << ", " << kernel;
+            const auto same = [&](const std::string &kernel, const Kernel &plain, const Kernel &optimised) {
+                expectSameKernel(w, h, what + ", " + kernel, plain, optimised);
             };
             same("Saturation", [](PixelSpan s) { reference::saturation(s, 700); },
                  [](PixelSpan s) { fast::saturation(s, 700); });
