@@ -3,10 +3,12 @@
 # equivalents, on the same noise pictures, in one run, all on one thread. Prints a table of
 # milliseconds per frame.
 #
-# Usage: bench/imaging/compare.sh [build-dir] [--quick]
+# Usage: bench/imaging/compare.sh [build-dir] [--quick] [--chain]
 #   build-dir  a build with -DVQ_BUILD_BENCH=ON (default: build-bench); it is configured and the
 #              benchmark is built there when missing.
 #   --quick    only 320x240 and 640x480.
+#   --chain    only the whole chain, at 640x480 and 1920x1080, on one thread and on four (the
+#              "Pool" rows: the imaging library's pool, ImageMagick and FFmpeg with four threads).
 #
 # A tool's time per frame is (time of N operations - time of none) / N, best of three, so file
 # reading, start-up and format conversion around the filter are left out. Needs convert
@@ -16,9 +18,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build-bench"
 quick=0
+chain=0
 for arg in "$@"; do
   case "$arg" in
     --quick) quick=1 ;;
+    --chain) chain=1 ;;
     *) build=$(realpath -m "$arg") ;;
   esac
 done
@@ -37,11 +41,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 export MAGICK_THREAD_LIMIT=1 OMP_NUM_THREADS=1
-exec /usr/bin/python3 - "$bench" "$work" "$quick" <<'PY'
+exec /usr/bin/python3 - "$bench" "$work" "$quick" "$chain" <<'PY'
 import json, math, os, subprocess, sys, time
 
-bench, work, quick = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
+bench, work, quick, chain_only = sys.argv[1], sys.argv[2], sys.argv[3] == "1", sys.argv[4] == "1"
 sizes = [(320, 240), (640, 480)] + ([] if quick else [(1280, 720), (1920, 1080)])
+if chain_only:
+    sizes = [(640, 480), (1920, 1080)]
 
 def lut(expr):
     return "lutrgb=r='%s':g='%s':b='%s'" % (expr, expr, expr)
@@ -95,6 +101,14 @@ cases = [
      "null"),
     ("ChainMax", None, None, None),
 ]
+chain_default = next(c for c in cases if c[0] == "ChainDefault")
+cases.append(("ChainDefaultPool",) + chain_default[1:])
+cases.append(("ChainMaxPool", None, None, None))
+if chain_only:
+    cases = [c for c in cases if c[0].startswith("Chain")]
+
+def threads_of(name):
+    return 4 if name.endswith("Pool") else 1
 
 def best_of(run, repeats=3):
     best = math.inf
@@ -104,13 +118,14 @@ def best_of(run, repeats=3):
         best = min(best, time.perf_counter() - start)
     return best
 
-def quiet(args):
-    subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def quiet(args, threads=1):
+    env = dict(os.environ, MAGICK_THREAD_LIMIT=str(threads), OMP_NUM_THREADS=str(threads))
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
 
-def magick_ms(pic, blend, ops, budget=0.4):
+def magick_ms(pic, blend, ops, threads=1, budget=0.4):
     parts = ops.replace("BLEND", blend).split()
     def run(n):
-        return lambda: quiet(["convert", pic] + parts * n + ["null:"])
+        return lambda: quiet(["convert", pic] + parts * n + ["null:"], threads)
     base = best_of(run(0))
     one = max(best_of(run(1), 1) - base, 1e-4)
     if one > 1.0:  # a slow operator: its single run already dwarfs the noise
@@ -118,10 +133,11 @@ def magick_ms(pic, blend, ops, budget=0.4):
     n = max(2, min(60, int(budget / one)))
     return max(best_of(run(n)) - base, 0) / n * 1000
 
-def ffmpeg_ms(raw, blend_raw, w, h, graph, baseline, budget=0.5):
+def ffmpeg_ms(raw, blend_raw, w, h, graph, baseline, threads=1, budget=0.5):
     def run(frames, g):
-        args = ["ffmpeg", "-v", "error", "-nostdin", "-threads", "1", "-filter_threads", "1",
-                "-filter_complex_threads", "1"]
+        t = str(threads)
+        args = ["ffmpeg", "-v", "error", "-nostdin", "-threads", t, "-filter_threads", t,
+                "-filter_complex_threads", t]
         src = ["-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "%dx%d" % (w, h),
                "-stream_loop", str(frames - 1)]
         if g == "BLEND":
@@ -143,7 +159,8 @@ def ffmpeg_ms(raw, blend_raw, w, h, graph, baseline, budget=0.5):
 out = os.path.join(work, "vq.json")
 subprocess.run([bench, "--benchmark_min_time=0.2", "--benchmark_format=json",
                 "--benchmark_out=" + out, "--benchmark_out_format=json",
-                "--benchmark_filter=^[A-Z][A-Za-z0-9]*/(%s)$" % "|".join("%dx%d" % s for s in sizes)],
+                "--benchmark_filter=^%s[A-Za-z0-9]*/(%s)$" % ("Chain" if chain_only else "[A-Z]",
+                                                           "|".join("%dx%d" % s for s in sizes))],
                check=True, stdout=subprocess.DEVNULL)
 ours = {}
 for b in json.load(open(out))["benchmarks"]:
@@ -160,8 +177,8 @@ for w, h in sizes:
     quiet(["convert", blend, "bgr:" + blend_raw])
     for name, im, ff, ff_base in cases:
         vq = ours.get("%s/%dx%d" % (name, w, h))
-        im_ms = magick_ms(pic, blend, im) if im else None
-        ff_ms = ffmpeg_ms(raw, blend_raw, w, h, ff, ff_base) if ff else None
+        im_ms = magick_ms(pic, blend, im, threads_of(name)) if im else None
+        ff_ms = ffmpeg_ms(raw, blend_raw, w, h, ff, ff_base, threads_of(name)) if ff else None
         rows.append((name, "%dx%d" % (w, h), vq, im_ms, ff_ms))
         print("  measured %-15s %-9s" % (name, "%dx%d" % (w, h)), file=sys.stderr)
 

@@ -216,7 +216,7 @@ bool encode(const ImageView &image, int quality, std::vector<std::uint8_t> &out,
     const std::size_t pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
     VectorDestination dest{};
     dest.out = &out;
-    dest.initial = std::max<std::size_t>(4096, pixels * bytesPerPixel(image.layout) / 8);
+    dest.initial = std::max<std::size_t>(4096, pixels * bytesPerPixel(image.layout) / 16);
     char message[JMSG_LENGTH_MAX] = {};
     const bool ok = encodeRaw(image, quality, &dest, message);
     if (!ok) {
