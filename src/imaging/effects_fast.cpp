@@ -512,7 +512,9 @@ void sponge(PixelSpan p, std::int32_t n, RandomSource &random, ThreadPool *pool)
     }
     const std::int64_t W = p.width, H = p.height;
     const auto range = static_cast<std::uint32_t>(n);
-    if (pool && pool->bandsFor(H, W) > 1) {
+    // The threaded form does more work in all (an extra pass in visiting order and a copy):
+    // it only pays where the draws are not vectorised.
+    if (pool && pool->bandsFor(H, W) > 1 && !avx2Enabled()) {
         spongeThreaded(p, *counter, range, *pool);
         counter->skip(static_cast<std::uint64_t>(3 * W * H));
         return;

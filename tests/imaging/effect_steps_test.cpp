@@ -342,9 +342,14 @@ TEST(FastKernels, PlainFormsMatchWithoutAvx2)
                  [](PixelSpan s) { fast::saturation(s, 700); });
             same("Rotate", [](PixelSpan s) { reference::rotate(s, {-1, -1}, 33); },
                  [](PixelSpan s) { fast::rotate(s, {-1, -1}, 33); });
-            CounterRandom plainRandom(5), fastRandom(5);
+            CounterRandom plainRandom(5), fastRandom(5), threadedRandom(5), againRandom(5);
             same("Sponge", [&](PixelSpan s) { reference::sponge(s, 9, plainRandom); },
                  [&](PixelSpan s) { fast::sponge(s, 9, fastRandom); });
+            // Without vector draws Sponge splits its draws and copies over the pool.
+            ThreadPool three(3, 1);
+            same("Sponge on 3 threads", [&](PixelSpan s) { reference::sponge(s, 9, againRandom); },
+                 [&](PixelSpan s) { fast::sponge(s, 9, threadedRandom, &three); });
+            ASSERT_EQ(againRandom.position(), threadedRandom.position());
             RandomSteps settings(w * h);
             for (int round = 0; round < 20; ++round) {
                 TfcBitmap picture, blend;
