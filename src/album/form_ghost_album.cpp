@@ -168,6 +168,16 @@ void setNames(TFormGhost &f, const QString &name)
     f.fcPanelStatisticsImageImage->adjustSize();
 }
 
+// With no entry selected nothing of the last one stays shown, playing or up for deletion.
+void showNoEntry(TFormGhost &f)
+{
+    f.DataModule.TimerAlbum->setEnabled(false);
+    f.closeMediaPlayers();
+    f.HideAlbumPreviews();
+    setNames(f, QString());
+    f.DataModule.ActionDelete->setEnabled(false);
+}
+
 vq::album::IConfirm &confirmOf(TFormGhost &f)
 {
     if (!f.AlbumConfirm)
@@ -256,6 +266,10 @@ void TFormGhost::bindAlbumHandlers()
     };
     connect(AlbumList, &vq::album::AlbumListModel::folderChanged, this,
             [follow](const QString &folder) { follow(folder, true, true, false); });
+    connect(AlbumList, &vq::album::AlbumListModel::folderChanged, this, [this] {
+        if (ShellListView1->itemIndex() < 0)
+            showNoEntry(*this);
+    });
     connect(ShellComboBox1, &vq::album::FolderCombo::folderChosen, this,
             [follow](const QString &folder) { follow(folder, true, false, true); });
     connect(ShellTreeView1, &vq::album::FolderTree::folderClicked, this, [this, follow] {
@@ -509,7 +523,7 @@ void TFormGhost::ShellListView1Click(QObject *)
     try {
         int selected = ShellListView1->itemIndex();
         if (selected < 0 && !RestoreSelection) {
-            collapseImageOptions(*this);
+            showNoEntry(*this);
             return;
         }
         DataModule.TimerAlbum->setEnabled(false);

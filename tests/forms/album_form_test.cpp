@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 
+#include "album/avi_page.h"
 #include "album_form_fixture.h"
 
 using namespace vq::album::test;
@@ -67,8 +68,41 @@ TEST_F(AlbumForm, AFolderOrEmptySpaceHidesThePreviews)
     select(QStringLiteral("a.jpg"));
     form->ShellListView1->setItemIndex(-1);
     form->ShellListView1Click(nullptr);
-    EXPECT_FALSE(form->fcImagerAlbumPreview->isHidden()) << "empty space only collapses the options";
+    EXPECT_TRUE(form->fcImagerAlbumPreview->isHidden()) << "nothing selected, nothing shown";
+    EXPECT_TRUE(form->fcLabelName->text().isEmpty());
     EXPECT_TRUE(form->Splitter3->isHidden());
+}
+
+// Back, Home and the tree leave the list with no selection: the last folder's picture goes too.
+TEST_F(AlbumForm, ChangingTheFolderClearsThePreview)
+{
+    QDir().mkdir(album);
+    QDir(album).mkdir(QStringLiteral("sub"));
+    writeJpeg(at(QStringLiteral("sub/a.jpg")), 16, 16);
+    writeAvi(at(QStringLiteral("sub/c.avi")), 32, 24, 3);
+    openAlbum();
+    const struct {
+        const char *file;
+        void (TDataModule1::*leave)(QObject *);
+    } cases[] = {{"sub/a.jpg", &TDataModule1::ActionBackExecute},
+                 {"sub/c.avi", &TDataModule1::ActionBackExecute},
+                 {"sub/a.jpg", &TDataModule1::ActionHomeExecute}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        form->AlbumList->setFolder(at(QStringLiteral("sub")));
+        select(QString::fromLatin1(c.file));
+        ASSERT_FALSE(form->fcLabelName->text().isEmpty());
+        (module.get()->*c.leave)(nullptr);
+        EXPECT_EQ(form->AlbumList->folder(), album);
+        EXPECT_EQ(form->ShellListView1->itemIndex(), -1);
+        EXPECT_TRUE(form->fcImagerAlbumPreview->isHidden());
+        EXPECT_TRUE(form->fcPanelStatisticsImage->isHidden());
+        EXPECT_TRUE(form->AlbumViewer()->isHidden());
+        EXPECT_TRUE(form->albumMedia().album.panel->isHidden());
+        EXPECT_FALSE(form->albumMedia().album.player.isOpen()) << "no video plays on behind the list";
+        EXPECT_TRUE(form->fcLabelName->text().isEmpty());
+        EXPECT_TRUE(form->albumMedia().album.name->text().isEmpty());
+    }
 }
 
 TEST_F(AlbumForm, ACorruptPictureIsLoggedAndNamedNeverCrashes)
