@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTreeView>
 
 #include "album/album_list_model.h"
@@ -60,6 +61,8 @@ void AlbumListView::setViewStyle(int style)
         return;
     const int index = itemIndex();
     const bool focused = hasListFocus();
+    // Hiding the focused view hands the focus on for a moment: that is no leaving of the list.
+    const QScopedValueRollback<bool> switching(switching_, true);
     style_ = style;
     if (style == 3) {
         setCurrentWidget(report_);
@@ -174,7 +177,7 @@ bool AlbumListView::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::FocusOut:
-        if (view) {
+        if (view && !switching_) {
             const auto reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
                 QWidget *now = QApplication::focusWidget();

@@ -56,6 +56,7 @@ private:
     QItemSelectionModel *selection_;
     int style_ = 3;
     bool emptyPress_ = false;
+    bool switching_ = false;
 };
 
 } // namespace vq::album

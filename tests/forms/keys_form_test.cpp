@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "album/album_fixtures.h"
@@ -176,6 +178,45 @@ TEST_F(KeysForm, DeleteOnTheImagePageAsksFirst)
     EXPECT_TRUE(QFile::exists(album + QStringLiteral("/a.jpg")));
     press(Qt::Key_Right);
     EXPECT_EQ(form->SelectedPath, album + QStringLiteral("/b.jpg"));
+}
+
+// A change of style keeps the highlighted file, and with it the tool bar's Delete.
+TEST_F(KeysForm, ViewStylesKeepTheAlbumDeleteOfTheHighlightedFile)
+{
+    const QString album = folder.path() + QStringLiteral("/My Pictures");
+    QDir().mkdir(album);
+    writeJpeg(album + QStringLiteral("/a.jpg"), 40, 30);
+    writeJpeg(album + QStringLiteral("/b.jpg"), 40, 30);
+    press(Qt::Key_A, Qt::ShiftModifier);
+    ASSERT_EQ(page(), form->TabSheetAlbum);
+    form->ShellListView1->focusList();
+    form->ShellListView1->setItemIndex(form->AlbumList->indexOfPath(album + QStringLiteral("/a.jpg")));
+    form->ShellListView1Click(nullptr);
+    ASSERT_TRUE(form->ShellListView1->hasListFocus());
+    ASSERT_TRUE(module->ActionDelete->isEnabled());
+    const struct {
+        const char *how;
+        std::function<void()> choose;
+        int style;
+    } cases[] = {
+        {"Ctrl+Alt+C", [&] { press(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier); }, 0},
+        {"Ctrl+Alt+P", [&] { press(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier); }, 3},
+        {"Ctrl+Alt+S", [&] { press(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier); }, 1},
+        {"Ctrl+Alt+L", [&] { press(Qt::Key_L, Qt::ControlModifier | Qt::AltModifier); }, 2},
+        {"View: Report", [&] { module->ActionReport->trigger(); }, 3},
+        {"View: Icon", [&] { module->ActionIcon->trigger(); }, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        c.choose();
+        EXPECT_EQ(form->ShellListView1->viewStyle(), c.style);
+        EXPECT_EQ(form->ShellListView1->itemIndex(), form->AlbumList->indexOfPath(album + QStringLiteral("/a.jpg")));
+        EXPECT_TRUE(form->ShellListView1->hasListFocus());
+        EXPECT_TRUE(module->ActionDelete->isEnabled());
+    }
+    confirm->answers = {true};
+    module->ActionDelete->trigger();
+    EXPECT_FALSE(QFile::exists(album + QStringLiteral("/a.jpg")));
 }
 
 TEST_F(KeysForm, TypingIntoAnOptionEditorTypesAndStaysOnThePage)
