@@ -4,22 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/capture/yuv_formula.h"
+
 #include <cstdlib>
 #include <random>
 
 namespace vq::capture {
 namespace {
 
-int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
-// BT.601 limited range, integer: the conversion the program promises.
-void referencePixel(int y, int u, int v, std::uint8_t *bgr)
-{
-    const int c = y - 16, d = u - 128, e = v - 128;
-    bgr[2] = static_cast<std::uint8_t>(clampByte((298 * c + 409 * e + 128) >> 8));
-    bgr[1] = static_cast<std::uint8_t>(clampByte((298 * c - 100 * d - 208 * e + 128) >> 8));
-    bgr[0] = static_cast<std::uint8_t>(clampByte((298 * c + 516 * d + 128) >> 8));
-}
+using testing::formulaPixel;
 
 std::vector<std::uint8_t> referenceDecode(const Format &f, const std::vector<std::uint8_t> &src)
 {
@@ -38,7 +31,7 @@ std::vector<std::uint8_t> referenceDecode(const Format &f, const std::vector<std
             const int yy = yuyv ? pair[(x % 2) * 2] : pair[1 + (x % 2) * 2];
             const int u = yuyv ? pair[1] : pair[0];
             const int v = yuyv ? pair[3] : pair[2];
-            referencePixel(yy, u, v, d + 3 * x);
+            formulaPixel(yy, u, v, d + 3 * x);
         }
     }
     return out;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/capture/yuv_formula.h"
+
 #include <random>
 #include <vector>
 
@@ -24,16 +26,7 @@ std::vector<SimdPath> vectorPaths()
     return paths;
 }
 
-int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
-// The formula as written down, one pixel at a time.
-void formulaPixel(int y, int u, int v, std::uint8_t *bgr)
-{
-    const int c = y - 16, d = u - 128, e = v - 128;
-    bgr[0] = static_cast<std::uint8_t>(clampByte((298 * c + 516 * d + 128) >> 8));
-    bgr[1] = static_cast<std::uint8_t>(clampByte((298 * c - 100 * d - 208 * e + 128) >> 8));
-    bgr[2] = static_cast<std::uint8_t>(clampByte((298 * c + 409 * e + 128) >> 8));
-}
+using testing::formulaPixel;
 
 struct Frame {
     int width, height, srcStride, dstStride;
