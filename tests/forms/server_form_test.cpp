@@ -102,6 +102,18 @@ protected:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
+    // A client list pass is skipped while a connection thread holds the list (a closing
+    // connection renews its address): passes again until the display shows `qty`, bounded.
+    bool connectionsQtyBecomes(const QString &qty)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            module->TimerHTTPConnectionsTimer(nullptr);
+            if (text("Connections Qty") == qty)
+                return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
     CurlReply get(const std::string &path, const CurlOptions &options = {})
     {
         CurlClient client;
@@ -164,8 +176,7 @@ TEST_F(ServerFormFixture, ButtonSwitchesTheServerOnAndOff)
     ASSERT_EQ(jar.code, CURLE_OK);
     EXPECT_EQ(jar.status, 404);
 
-    module->TimerHTTPConnectionsTimer(nullptr);
-    ASSERT_EQ(text("Connections Qty"), QStringLiteral("1"));
+    ASSERT_TRUE(connectionsQtyBecomes(QStringLiteral("1"))) << text("Connections Qty").toStdString();
     form->fcShapeBtnHttp->click();
     EXPECT_EQ(text("Enable HTTP Server"), QStringLiteral("False"));
     EXPECT_TRUE(option("Connections IP").PickList().items.isEmpty()) << "switching off empties the client list";
