@@ -1,6 +1,5 @@
 #include "capture/capture_size.h"
 
-
 namespace vq::capture {
 
 std::string videoSizeText(int width, int height)
@@ -21,6 +20,14 @@ CaptureSize readCaptureSize(CaptureWindow *window)
     size = {true, status.imageWidth, status.imageHeight};
     window->setScale(false);
     return size;
+}
+
+bool cameraDeliversOtherSize(CaptureWindow *window, int width, int height)
+{
+    Format format;
+    if (!window || !window->getVideoFormat(format))
+        return false;
+    return format.width != width || format.height != height;
 }
 
 } // namespace vq::capture

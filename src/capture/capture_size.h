@@ -21,4 +21,8 @@ struct CaptureSize {
 /// scaling off when it was read. A missing window reads nothing.
 CaptureSize readCaptureSize(CaptureWindow *window);
 
+/// True when the window's camera delivers frames of another size than width x height; false
+/// without a window or a readable format.
+bool cameraDeliversOtherSize(CaptureWindow *window, int width, int height);
+
 } // namespace vq::capture

@@ -200,10 +200,7 @@ void TDataModule1::ActionVideoWindowSizeExecute(QObject *)
                 form.SkipRelayout = true;
                 form.InspectorOptionsItems0Items5ItemChanged(QStringLiteral("0"));
                 form.SkipRelayout = false;
-                if (vq::capture::CaptureWindow *window = form.previewHost().window())
-                    window->setVideoFormat(form.VideoWidth, form.VideoHeight);
-                if (form.CaptureFormatChanged)
-                    form.CaptureFormatChanged();
+                form.applyVideoSizeToCamera();
             } else {
                 form.InspectorOptionsItems0Items5ItemChanged(QStringLiteral("0"));
             }

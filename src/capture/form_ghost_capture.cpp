@@ -16,6 +16,7 @@
 #include "capture/capture_connection.h"
 #include "capture/capture_size.h"
 #include "capture/frame_path.h"
+#include "capture/recorder.h"
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
 #include "forms/option_keys.h"
@@ -27,8 +28,6 @@ using namespace vq::capture;
 
 namespace {
 
-constexpr std::uint32_t kMotionButtonIdle = 0xC0DCC0;     // connected, motion sensing off
-constexpr std::uint32_t kMotionButtonNoCamera = 0xDDDDDD;
 const char *const kCaptureErrorCaption = "Error video Varnolt WebCam";
 const char *const kDialogActions[] = {"ActionFormatSetup", "ActionSourceSetup", "ActionVideoOutput",
                                       "ActionVideoCompression"};
@@ -148,7 +147,7 @@ void TFormGhost::bindCaptureHandlers()
                                       });
     // Without a camera the motion button is grey and does nothing.
     fcShapeBtnMotion->setEnabled(false);
-    fcShapeBtnMotion->setColour(kMotionButtonNoCamera);
+    fcShapeBtnMotion->setColour(kButtonNoCamera);
 }
 
 void TFormGhost::wwDBComboBoxSelectDriverCloseUp(QObject *) { ConnectCapture(); }
@@ -172,7 +171,8 @@ void TFormGhost::showCaptureConnected(bool connected)
     DataModule.TimerPreview->setEnabled(connected);
     setActionEnabled(DataModule, "ActionMovie", connected);
     fcShapeBtnMotion->setEnabled(connected);
-    fcShapeBtnMotion->setColour(connected ? kMotionButtonIdle : kMotionButtonNoCamera);
+    // The button shows the stored "Enable motion detection", not "off", once a camera answers.
+    InspectorOptionsItems9Items0ItemChanged(QStringLiteral("0"));
     if (TwwInspectorItem *group = InspectorOptions->FindItemByTagString(vq::keys::kMotionDetection))
         group->setVisible(connected);
     InspectorOptions->SuspendRedraw();

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "capture/caption_options.h"
+#include "capture/capture_size.h"
 #include "capture/composition.h"
 #include "capture/composition_imager.h"
 #include "capture/composition_options.h"
@@ -328,7 +329,13 @@ void TFormGhost::bindCompositionHandlers()
                              item(&TFormGhost::InspectorOptionsItems4Items3ItemChanged));
     // The apply-all routine reaches the transparency visibility rule through this item.
     opts.registerItemChanged(QStringLiteral("Picture transperarency"), item(&TFormGhost::InspectorOptionsItems4Items2ItemChanged));
-    opts.registerItemChanged(QStringLiteral("Video Window Size"), item(&TFormGhost::InspectorOptionsItems0Items5ItemChanged));
+    // A size picked in the table is asked of the camera too: recordings hold the camera's frames,
+    // so they would otherwise keep the former size.
+    opts.registerItemChanged(QStringLiteral("Video Window Size"), [this](TwwDataInspector &, TwwInspectorItem &, const QString &value) {
+        InspectorOptionsItems0Items5ItemChanged(value);
+        if (Connected && cameraDeliversOtherSize(previewHost().window(), VideoWidth, VideoHeight))
+            applyVideoSizeToCamera();
+    });
     opts.registerCustomDlg(QStringLiteral("Picture file"),
                            [this](TwwDataInspector &, TwwInspectorItem &) { wwDBComboDlgPictureStampCustomDlg(nullptr); });
     // Editors whose every change recomposes at once.

@@ -170,6 +170,16 @@ void TFormGhost::wwDBSpinEditPreviewRateChange(QObject *)
         vq::capture::previewIntervalMs(spinValue(*this, vq::keys::kPreviewRate, 15)));
 }
 
+void TFormGhost::applyVideoSizeToCamera()
+{
+    if (!Connected)
+        return;
+    if (vq::capture::CaptureWindow *window = previewHost().window())
+        window->setVideoFormat(VideoWidth, VideoHeight);
+    if (CaptureFormatChanged)
+        CaptureFormatChanged();
+}
+
 void TFormGhost::ShowVideoFormatDialog()
 {
     vq::capture::showDriverDialog(previewHost(), vq::capture::DriverDialog::Format);

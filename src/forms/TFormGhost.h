@@ -344,6 +344,8 @@ public:
     /// "movie" 2 pixels right and down of its place, or "motion" in its place.
     void showMovieRunning(bool running);
     void setMotionButtonColour(std::uint32_t colour);
+    /// Asks the camera for VideoWidth x VideoHeight, then takes the size it delivers.
+    void applyVideoSizeToCamera();
 
     // ---- capture driver, capture window and frame callbacks (src/capture/form_ghost_capture.cpp) ----
     void UpdateCaptureSize();

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "capture/capture_size.h"
 #include "capture/frame_path.h"
 #include "capture/recorder.h"
 #include "forms/TDataModule1.h"
@@ -411,6 +412,74 @@ TEST_F(CaptureForm, DeliveredSizeIsShownAndMovesThePlacements)
         EXPECT_EQ(item(QLatin1String(p.tag)).spinValue(), QString::fromLatin1(p.text).toDouble()) << p.tag;
     }
     EXPECT_FLOAT_EQ(form->TextStampX, 37.5f) << "the kept value keeps its fraction";
+}
+
+// Catches: a motion button painted "off" at every connect although "Enable motion detection" is
+// on, after a restart or a reconnect.
+TEST_F(CaptureForm, MotionButtonShowsTheStoredOptionAfterARestart)
+{
+    const struct {
+        const char *stored;
+        std::uint32_t colour;
+    } cases[] = {{"True", 0x00FF00u}, {"False", 0xC0DCC0u}};
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        QFile::remove(QDir(folder.path()).filePath(QStringLiteral("vq.ini")));
+        form->FormCreate(nullptr);
+        ASSERT_TRUE(form->Connected);
+        if (c.colour == 0x00FF00u) { // Ctrl+D
+            form->fcShapeBtnMotion->setDown(true);
+            form->fcShapeBtnMotionClick(nullptr);
+        }
+        ASSERT_EQ(item(vq::keys::kEnableMotionDetection).EditText(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(motionColour(), c.colour) << c.stored << ": in the first run";
+        form->requestRealEnd();
+
+        TearDown();
+        SetUp();
+        form->FormCreate(nullptr);
+        ASSERT_TRUE(form->Connected);
+        ASSERT_EQ(item(vq::keys::kEnableMotionDetection).EditText(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(motionColour(), c.colour) << c.stored << ": after the restart";
+        EXPECT_EQ(form->fcShapeBtnMotion->isChecked(), c.colour == 0x00FF00u) << c.stored;
+        form->ConnectCapture();
+        ASSERT_TRUE(form->Connected);
+        EXPECT_EQ(motionColour(), c.colour) << c.stored << ": after a reconnect";
+        form->DisconnectCapture();
+        EXPECT_EQ(motionColour(), 0xDDDDDDu) << c.stored << ": no camera";
+    }
+}
+
+// Catches: a size picked in the table that the camera is never asked for, so that the row, the
+// picture and the camera's frames disagree.
+TEST_F(CaptureForm, SizePickedInTheTableIsAskedOfTheCamera)
+{
+    const struct {
+        const char *name;
+        bool sticky;
+        const char *picked, *shown;
+    } cases[] = {{"camera takes it", false, "640 x 480", "640 x 480"},
+                 {"camera takes it", false, "176 x 144", "176 x 144"},
+                 {"camera keeps 400 x 300", true, "640 x 480", "400 x 300"}};
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        SyntheticConfig config;
+        if (c.sticky)
+            config.stickySize = SyntheticSize{400, 300};
+        useCamera(config);
+        form->FormCreate(nullptr);
+        ASSERT_TRUE(form->Connected) << c.name;
+        TwwInspectorItem &size = item(vq::keys::kVideoWindowSize);
+        ASSERT_TRUE(form->InspectorOptions->commitFromUser(size, QString::fromLatin1(c.picked))) << c.name;
+        Format format;
+        ASSERT_TRUE(form->captureWindow()->getVideoFormat(format)) << c.name;
+        EXPECT_EQ(videoSizeText(format.width, format.height), c.shown) << c.name << " " << c.picked;
+        EXPECT_EQ(size.EditText().toStdString(), c.shown) << c.name << " " << c.picked;
+        EXPECT_EQ(videoSizeText(form->VideoWidth, form->VideoHeight), c.shown) << c.name;
+        EXPECT_TRUE(errors.shown.isEmpty()) << c.name;
+    }
 }
 
 // Catches: "Capture Audio" on a machine without a sound input recording the video alone without a

@@ -325,6 +325,36 @@ TEST_F(MotionForm, MovieRecordsIntoTheMotionFolder)
     EXPECT_EQ(form->fcLabelMotion->text(), QStringLiteral("motion"));
 }
 
+// Catches: a movie recorded at the camera's former size after another size was picked in the
+// "Video Window Size" row.
+TEST_F(MotionForm, MovieAfterASizePickedInTheTableHasThatSize)
+{
+    const struct {
+        const char *picked;
+        int width, height;
+    } cases[] = {{"640 x 480", 640, 480}, {"176 x 144", 176, 144}};
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        TwwInspectorItem &size = item(kVideoWindowSize);
+        ASSERT_NE(size.EditText(), QString::fromLatin1(c.picked));
+        ASSERT_TRUE(form->InspectorOptions->commitFromUser(size, QString::fromLatin1(c.picked)));
+        ASSERT_EQ(form->VideoWidth, c.width);
+        module->ActionMovie->setChecked(true);
+        module->ActionMovieExecute(nullptr);
+        ASSERT_TRUE(actionEnds()) << c.picked;
+        std::string error;
+        auto reader = vq::video::AviReader::open(video(1).toStdString(), &error);
+        ASSERT_TRUE(reader) << error;
+        EXPECT_EQ(reader->info().width, c.width) << c.picked;
+        EXPECT_EQ(reader->info().height, c.height) << c.picked;
+        const auto picture = form->OutputPicture.take();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->picture().width, c.width) << c.picked << ": the live picture";
+        EXPECT_EQ(picture->picture().height, c.height) << c.picked;
+    }
+}
+
 // Catches: an end of the program that waits for the whole recording, or leaves a cut-off file
 // under a video name or a temporary file behind.
 TEST_F(MotionForm, EndDuringARecordingReturnsAndLeavesNoBrokenFile)
