@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QStandardPaths>
 
 namespace vq::album {
@@ -23,6 +25,7 @@ FolderTree::FolderTree(QWidget *parent) : QTreeView(parent)
     setIndentation(19);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
+    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { following_ = false; });
     connect(this, &QTreeView::clicked, this, [this](const QModelIndex &i) {
         following_ = false;
         path_ = model_->filePath(i);
@@ -35,6 +38,11 @@ FolderTree::FolderTree(QWidget *parent) : QTreeView(parent)
     });
 }
 
+FolderTree::~FolderTree()
+{
+    delete model_; // before the icon provider it reads from
+}
+
 void FolderTree::ensureModel()
 {
     if (model_)
@@ -42,6 +50,8 @@ void FolderTree::ensureModel()
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     model_->setReadOnly(true);
+    // The style's folder icons stand in where the desktop has no icon theme, as in the list.
+    model_->setIconProvider(&icons_);
     model_->setRootPath(QStringLiteral("/"));
     setModel(model_);
     setRootIndex(model_->index(QStringLiteral("/")).parent());
@@ -54,12 +64,30 @@ void FolderTree::ensureModel()
         if (following_ && (path_ + QLatin1Char('/')).startsWith(d))
             showPath();
     });
+    // The model sorts what it has read a moment later, which moves the folder out of sight again.
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (following_)
+            showPath();
+    });
 }
 
 void FolderTree::showEvent(QShowEvent *event)
 {
     ensureModel();
     QTreeView::showEvent(event);
+}
+
+bool FolderTree::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel)
+        following_ = false; // the user browses: folders read later no longer pull the view back
+    return QTreeView::viewportEvent(event);
+}
+
+void FolderTree::keyPressEvent(QKeyEvent *event)
+{
+    following_ = false;
+    QTreeView::keyPressEvent(event);
 }
 
 void FolderTree::setPath(const QString &absDir)

@@ -2,6 +2,7 @@
 // The album's folder tree and folder combo. The tree reads folders in the background, so it keeps
 // its selected folder itself and answers at once.
 #include <QComboBox>
+#include <QFileIconProvider>
 #include <QTreeView>
 
 class QFileSystemModel;
@@ -12,6 +13,7 @@ class FolderTree : public QTreeView {
     Q_OBJECT
 public:
     explicit FolderTree(QWidget *parent = nullptr);
+    ~FolderTree() override;
     /// Expands to, selects and scrolls to the folder; a path that is not a folder is ignored.
     void setPath(const QString &absDir);
     QString selectedFolder() const { return path_; }
@@ -25,6 +27,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Made at the first use: the model reads folders on threads of its own.
@@ -32,9 +36,10 @@ private:
     // Expands to, selects and shows path_; again as the folders above it are read.
     void showPath();
 
+    QFileIconProvider icons_; // the model's reading threads use it until the model goes
     QFileSystemModel *model_ = nullptr;
     QString path_;
-    bool following_ = false; // until the user picks a folder himself
+    bool following_ = false; // until the user picks a folder or moves about the tree himself
 };
 
 /// The folder and its ancestors, the home and pictures folders and the root.

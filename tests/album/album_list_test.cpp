@@ -1,6 +1,8 @@
 // The album list on real folders: filter, order, reselect by exact path, back, the view styles
 // and the view's own keys.
 #include <QDir>
+#include <QFileSystemModel>
+#include <QIcon>
 #include <QFile>
 #include <QKeyEvent>
 #include <QListView>
@@ -259,6 +261,42 @@ TEST_F(AlbumList, OnlyAListedFileOfTheAlbumFolderIsRestored)
     for (const Case &c : cases)
         EXPECT_EQ(restorableSelection(c.stored, c.albumFolder, root + QLatin1Char('/')), c.expected)
             << c.stored.toStdString() << " in " << c.albumFolder.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The folder tree reads and sorts in the background: once it has settled, the folder set before is
+// still the one selected and in sight, and every folder has an icon without a desktop icon theme.
+TEST_F(AlbumList, TheFolderTreeShowsItsFolderOnceTheFoldersAreReadAndSorted)
+{
+    const QString base = dir.path();
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(QDir(base).mkdir(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0'))));
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("zz/My Pictures")));
+    const QString target = base + QStringLiteral("/zz/My Pictures");
+    FolderTree tree;
+    tree.resize(280, 139);
+    tree.show();
+    tree.setPath(target);
+    auto *model = qobject_cast<QFileSystemModel *>(tree.model());
+    ASSERT_NE(model, nullptr);
+    const QModelIndex parent = model->index(base);
+    // The model sorts what it has read on a timer of its own: wait for the sorted order.
+    const auto sorted = [&] {
+        return model->rowCount(parent) == 61 && model->fileName(model->index(0, 0, parent)) == QLatin1String("a00") &&
+               model->fileName(model->index(60, 0, parent)) == QLatin1String("zz");
+    };
+    ASSERT_TRUE(QTest::qWaitFor(sorted, 20000));
+    QCoreApplication::processEvents();
+    const QModelIndex current = tree.currentIndex();
+    EXPECT_EQ(model->filePath(current), target);
+    EXPECT_TRUE(tree.viewport()->rect().intersects(tree.visualRect(current))) << "the folder is in sight";
+    for (const QString &p : {target, base + QStringLiteral("/zz"), base + QStringLiteral("/a00")}) {
+        const QModelIndex i = model->index(p);
+        EXPECT_FALSE(qvariant_cast<QIcon>(model->data(i, Qt::DecorationRole)).isNull()) << p.toStdString();
+    }
 }
 
 } // namespace
