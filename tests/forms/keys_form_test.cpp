@@ -43,6 +43,19 @@ protected:
         QTest::keyClick(target, key, modifiers);
     }
     QWidget *page() const { return form->PageControl1->currentWidget(); }
+    // a.jpg and b.jpg in the album, the page of Shift+pageKey open with the list focused and a.jpg shown.
+    QString showAOfTwoPictures(Qt::Key pageKey)
+    {
+        const QString album = folder.path() + QStringLiteral("/My Pictures");
+        QDir().mkdir(album);
+        writeJpeg(album + QStringLiteral("/a.jpg"), 40, 30);
+        writeJpeg(album + QStringLiteral("/b.jpg"), 40, 30);
+        press(pageKey, Qt::ShiftModifier);
+        form->ShellListView1->focusList();
+        form->ShellListView1->setItemIndex(form->AlbumList->indexOfPath(album + QStringLiteral("/a.jpg")));
+        form->ShellListView1Click(nullptr);
+        return album;
+    }
 
     std::shared_ptr<FakeConfirm> confirm = std::make_shared<FakeConfirm>();
     std::shared_ptr<FakeFileOps> fileOps = std::make_shared<FakeFileOps>();
@@ -161,14 +174,8 @@ TEST_F(KeysForm, CtrlLShowsTheLastSavedPictureAfterALocalSave)
 
 TEST_F(KeysForm, DeleteOnTheImagePageAsksFirst)
 {
-    const QString album = folder.path() + QStringLiteral("/My Pictures");
-    QDir().mkdir(album);
-    writeJpeg(album + QStringLiteral("/a.jpg"), 40, 30);
-    writeJpeg(album + QStringLiteral("/b.jpg"), 40, 30);
-    press(Qt::Key_I, Qt::ShiftModifier);
+    const QString album = showAOfTwoPictures(Qt::Key_I);
     ASSERT_EQ(page(), form->TabSheetImage);
-    form->ShellListView1->setItemIndex(form->AlbumList->indexOfPath(album + QStringLiteral("/a.jpg")));
-    form->ShellListView1Click(nullptr);
     ASSERT_TRUE(QFileInfo(form->SelectedPath).isFile());
 
     form->InspectorImageEffectsView->setFocus();
@@ -183,15 +190,8 @@ TEST_F(KeysForm, DeleteOnTheImagePageAsksFirst)
 // A change of style keeps the highlighted file, and with it the tool bar's Delete.
 TEST_F(KeysForm, ViewStylesKeepTheAlbumDeleteOfTheHighlightedFile)
 {
-    const QString album = folder.path() + QStringLiteral("/My Pictures");
-    QDir().mkdir(album);
-    writeJpeg(album + QStringLiteral("/a.jpg"), 40, 30);
-    writeJpeg(album + QStringLiteral("/b.jpg"), 40, 30);
-    press(Qt::Key_A, Qt::ShiftModifier);
+    const QString album = showAOfTwoPictures(Qt::Key_A);
     ASSERT_EQ(page(), form->TabSheetAlbum);
-    form->ShellListView1->focusList();
-    form->ShellListView1->setItemIndex(form->AlbumList->indexOfPath(album + QStringLiteral("/a.jpg")));
-    form->ShellListView1Click(nullptr);
     ASSERT_TRUE(form->ShellListView1->hasListFocus());
     ASSERT_TRUE(module->ActionDelete->isEnabled());
     const struct {
