@@ -135,7 +135,7 @@ private:
 
     void keepAlive() { client_.cwd(client_.pwd()); }
 
-    /// Runs one shift command whose failure is logged and passed over.
+    /// Runs one shift command whose failure is logged (unless `text` is null) and passed over.
     template <typename Call>
     void tolerant(const char *text, Call &&call)
     {
@@ -144,22 +144,37 @@ private:
         } catch (const Failure &failure) {
             if (isAbort(failure))
                 throw StepAborted{};
-            reports_.log(QString::fromLatin1(text));
+            logIf(text);
         } catch (const StepAborted &) {
             throw;
         } catch (...) {
-            reports_.log(QString::fromLatin1(text));
+            logIf(text);
         }
     }
 
-    QSet<QString> listing(const QString &mask, const char *failText)
+    void logIf(const char *text)
     {
+        if (text)
+            reports_.log(QString::fromLatin1(text));
+    }
+
+    /// A folder listing; after a failed one nothing is known to exist or to be missing.
+    struct Listing {
         QSet<QString> names;
+        bool known = false;
+        bool has(const QString &name) const { return names.contains(name.toCaseFolded()); }
+        bool mayHave(const QString &name) const { return !known || has(name); }
+    };
+
+    Listing listing(const QString &mask, const char *failText)
+    {
+        Listing result;
         tolerant(failText, [&] {
             for (const std::string &line : client_.nameList(utf8(mask)))
-                names.insert(QString::fromStdString(line).toCaseFolded());
+                result.names.insert(QString::fromStdString(line).toCaseFolded());
+            result.known = true;
         });
-        return names;
+        return result;
     }
 
     std::optional<UploadResult> storeAndRotate()
@@ -174,17 +189,18 @@ private:
                 throw std::invalid_argument("keep count");
             const QString mask = QStringLiteral("*") + names.extension;
             for (int k = *count; k >= 2; --k) {
-                const QSet<QString> listed = listing(mask, texts::kList1Failed);
-                if (listed.contains(names.numbered(k).toCaseFolded()))
+                const Listing listed = listing(mask, texts::kList1Failed);
+                if (listed.has(names.numbered(k)))
                     tolerant(texts::kDelete1Failed, [&] { client_.remove(utf8(names.numbered(k))); });
                 keepAlive();
-                // Tried also when k-1 was not listed: the listing may be incomplete.
-                tolerant(texts::kRename1Failed,
+                // Tried also when k-1 was not listed, as the listing may be incomplete; but
+                // then its failure is only the number not being there yet, not worth a log line.
+                tolerant(listed.mayHave(names.numbered(k - 1)) ? texts::kRename1Failed : nullptr,
                          [&] { client_.rename(utf8(names.numbered(k - 1)), utf8(names.numbered(k))); });
                 keepAlive();
             }
-            const QSet<QString> listed = listing(mask, texts::kList2Failed);
-            if (listed.contains(names.finalName.toCaseFolded()))
+            const Listing listed = listing(mask, texts::kList2Failed);
+            if (listed.has(names.finalName))
                 tolerant(texts::kDelete2Failed, [&] { client_.remove(utf8(names.finalName)); });
             keepAlive();
             client_.rename(utf8(names.temporary), utf8(names.finalName));

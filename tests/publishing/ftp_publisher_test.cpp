@@ -126,8 +126,8 @@ TEST_P(FtpRotation, KeepsTheLastFiveNewestFirst)
     EXPECT_EQ(server.files().size(), 5u);
     for (int k = 1; k <= 5; ++k)
         EXPECT_EQ(server.read("vq000" + std::to_string(k) + ".jpg"), bytesOf(7 - k)) << k;
-    // The first uploads could not shift what was not there yet, and said so.
-    EXPECT_TRUE(logs.contains("1 Ftp rename failed"));
+    // Shifting a number the folder does not hold yet is no failure: the log stays empty.
+    EXPECT_TRUE(logs.isEmpty()) << logs.join('|').toStdString();
     EXPECT_FALSE(events.join('|').contains("status"));
 }
 
@@ -331,6 +331,20 @@ TEST_F(FtpPublisherTest, ServerWithoutListMasks)
     EXPECT_EQ(server.files(), (std::vector<std::string>{"vq0001.jpg", "vq0002.jpg", "vq0003.jpg"}));
     for (int k = 1; k <= 3; ++k)
         EXPECT_EQ(server.read("vq000" + std::to_string(k) + ".jpg"), bytesOf(5 - k)) << k;
+}
+
+// A server that refuses every rename: only the shift of a picture that is there, and the final
+// rename, report; the numbers not there yet stay quiet.
+TEST_F(FtpPublisherTest, OnlyRealRenameFailuresAreLogged)
+{
+    startServer({"perm=elradwMT"});
+    server.write("vq0001.jpg", "old-1");
+    server.write("vq0003.jpg", "old-3");
+    settings.saveLast = "5";
+    EXPECT_EQ(step(1), UploadResult::PutFailed);
+    EXPECT_EQ(logs, (QStringList{"1 Ftp rename failed", "1 Ftp rename failed", "Ftp put file failed"}))
+        << "vq0003 to vq0004 and vq0001 to vq0002";
+    EXPECT_EQ(server.read("vq.tmp"), bytesOf(1)) << "the new picture stays under its temporary name";
 }
 
 // A server whose RNTO refuses an existing name: the delete before the rename makes room.
