@@ -11,6 +11,7 @@
 #include "forms/tool_bars.h"
 #include "imaging/imager_model.h"
 #include "imaging/imager_widget.h"
+#include "platform/desktop/tray_service.h"
 #include "shell/app_paths.h"
 #include "shell/key_filter.h"
 #include "shell/option_hint_rule.h"
@@ -287,6 +288,13 @@ void TFormGhost::layoutPages()
 
 void TFormGhost::closeEvent(QCloseEvent *event)
 {
+    // Closing minimises only while a tray icon offers "Exit"; without one the close box is the
+    // way out. "_" and Shift+M minimise without closing.
+    if (!SessionEnding && !DataModule.TrayIcon->visible()) {
+        requestRealEnd();
+        event->setAccepted(lifeCycle.shutDownDone());
+        return;
+    }
     if (FormClose(this))
         event->accept();
     else

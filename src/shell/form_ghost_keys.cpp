@@ -51,7 +51,7 @@ void run(TFormGhost &f, KeyCommand command)
         return showPage(f, f.fcButtonGroupTitlefcShapeBtnAlbum, &TFormGhost::fcButtonGroupTitlefcShapeBtnAlbumClick);
     case KeyCommand::ShowImage:
         return showPage(f, f.fcButtonGroupTitlefcShapeBtnImage, &TFormGhost::fcButtonGroupTitlefcShapeBtnImageClick);
-    case KeyCommand::Minimize: f.close(); return; // minimises unless the real end is under way
+    case KeyCommand::Minimize: return f.fcShapeBtnExitClick(nullptr); // never the real end
     case KeyCommand::ToggleFtp: return toggleButton(f, f.fcShapeBtnFtp, &TFormGhost::fcShapeBtnFtpClick);
     case KeyCommand::ToggleHttp: return toggleButton(f, f.fcShapeBtnHttp, &TFormGhost::fcShapeBtnHttpClick);
     case KeyCommand::ToggleLocally: return toggleButton(f, f.fcShapeBtnLocally, &TFormGhost::fcShapeBtnLocallyClick);

@@ -364,8 +364,7 @@ void TFormGhost::applyWindowPlace()
 bool TFormGhost::FormClose(QObject *)
 {
     if (!SessionEnding) {
-        DataModule.TrayIcon->minimize();
-        fcShapeBtnExit->setDown(false);
+        fcShapeBtnExitClick(this);
         return false;
     }
     storeLayout();
@@ -441,7 +440,13 @@ void TFormGhost::WMEndSession()
     close();
 }
 
-void TFormGhost::fcShapeBtnExitClick(QObject *) { close(); }
+void TFormGhost::fcShapeBtnExitClick(QObject *)
+{
+    if (lifeCycle.endBegun())
+        return;
+    DataModule.TrayIcon->minimize();
+    fcShapeBtnExit->setDown(false);
+}
 
 void TFormGhost::requestRealEnd()
 {

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -130,10 +131,13 @@ TEST_F(FormFixture, WindowPlaceFromTheStoredLayout)
     }
 }
 
-// Catches: a close request that saves or ends the program instead of minimising it.
-TEST_F(FormFixture, CloseRequestsOnlyMinimise)
+// Catches: a close request that saves or ends the program instead of minimising it while the
+// tray icon offers "Exit".
+TEST_F(FormFixture, CloseRequestsOnlyMinimiseWhileTheTrayIconShows)
 {
+    tray->availableFlag = true;
     form->FormCreate(nullptr);
+    ASSERT_TRUE(tray->visible());
     form->close();
     form->fcShapeBtnExitClick(nullptr);
     EXPECT_FALSE(QFile::exists(iniPath()));
@@ -141,6 +145,55 @@ TEST_F(FormFixture, CloseRequestsOnlyMinimise)
     EXPECT_EQ(tray->calls.count(QStringLiteral("minimize")), 2);
     EXPECT_TRUE(form->Minimized);
     EXPECT_FALSE(form->ComposeBusy);
+}
+
+// Catches: a close box that only minimises when no tray icon offers "Exit", leaving the program
+// with no way out from the window; or one that ends the program while the icon is there.
+TEST_F(FormFixture, CloseBoxEndsTheProgramOnlyWithoutATrayIcon)
+{
+    struct Case {
+        const char *name;
+        bool trayHost;
+        const char *iconOption;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"no tray host", false, "True", true},
+        {"icon switched off", true, "False", true},
+        {"icon shown", true, "True", false},
+    };
+    const auto afresh = [this] {
+        TearDown();
+        QFile::remove(iniPath());
+        loopEnds = 0;
+        SetUp();
+    };
+    for (const Case &c : cases) {
+        afresh();
+        tray->availableFlag = c.trayHost;
+        setText("Show WebCam icon in system tray", c.iconOption);
+        form->FormCreate(nullptr);
+        ASSERT_TRUE(form->isVisible()) << c.name;
+        ASSERT_NE(form->windowHandle(), nullptr) << c.name;
+        // What the window manager's close box does: a close of the platform window.
+        form->windowHandle()->close();
+        EXPECT_EQ(loopEnds, c.ends ? 1 : 0) << c.name;
+        EXPECT_EQ(QFile::exists(iniPath()), c.ends) << c.name << ": settings saved only by the real end";
+        EXPECT_EQ(form->ComposeBusy, c.ends) << c.name << ": activities stopped";
+        EXPECT_EQ(tray->calls.count(QStringLiteral("minimize")), c.ends ? 0 : 1) << c.name;
+    }
+    // Without a tray, "_" still only minimises (to the task bar); a second close ends once.
+    afresh();
+    form->FormCreate(nullptr);
+    form->fcShapeBtnExit->click();
+    EXPECT_EQ(loopEnds, 0);
+    EXPECT_FALSE(QFile::exists(iniPath()));
+    EXPECT_EQ(tray->calls.count(QStringLiteral("minimize")), 1);
+    EXPECT_TRUE(form->Minimized);
+    form->windowHandle()->close();
+    form->close();
+    EXPECT_EQ(loopEnds, 1);
+    EXPECT_TRUE(QFile::exists(iniPath()));
 }
 
 TEST_F(FormFixture, RealEndStoresTheLayoutStopsActivitiesAndEndsTheLoop)
@@ -277,8 +330,8 @@ QString iniText(const QString &path)
 TEST_F(FormFixture, FirstRealEndCreatesTheSettingsFileWithEveryItem)
 {
     form->FormCreate(nullptr);
-    form->close();
-    EXPECT_FALSE(QFile::exists(iniPath())) << "a close request writes nothing";
+    form->fcShapeBtnExitClick(nullptr);
+    EXPECT_FALSE(QFile::exists(iniPath())) << "minimising writes nothing";
     form->requestRealEnd();
     const QString ini = iniText(iniPath());
     ASSERT_FALSE(ini.isEmpty());

@@ -26,12 +26,12 @@ protected:
     vq::desktop::FakeTrayService *tray = nullptr;
 };
 
-// Catches: with no tray host, a close then a restore from the task bar leaves Minimized set
+// Catches: with no tray host, "_" then a restore from the task bar leaves Minimized set
 // and the preview stopped for the rest of the run.
-TEST_F(TrayFixture, WithoutATrayHostCloseThenRestoreFromTheTaskBarResumesThePreview)
+TEST_F(TrayFixture, WithoutATrayHostMinimiseThenRestoreFromTheTaskBarResumesThePreview)
 {
     start(false);
-    form->close();
+    form->fcShapeBtnExit->click();
     EXPECT_TRUE(form->isMinimized()) << "minimised on the task bar, never hidden out of reach";
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->Minimized);
