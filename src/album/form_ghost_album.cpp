@@ -523,7 +523,7 @@ void TFormGhost::ShellListView1Click(QObject *)
     try {
         int selected = ShellListView1->itemIndex();
         if (selected < 0 && !RestoreSelection) {
-            showNoEntry(*this);
+            collapseImageOptions(*this); // a click on empty space keeps what is shown
             return;
         }
         DataModule.TimerAlbum->setEnabled(false);
