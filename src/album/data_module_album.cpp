@@ -69,8 +69,8 @@ QSize zoomBase(const TFormGhost &f)
 
 void applyZoom(TFormGhost &f, const vq::album::ZoomResult &r)
 {
-    // The file's size stays shown: the file is the same at any zoom.
     f.AlbumViewer()->setControlGeometry(QRect(f.AlbumViewer()->pos(), QSize(r.width, r.height)));
+    f.fcLabelImageKB->clear();
     f.fcLabelImageSize->setText(vq::album::sizeText(r.width, r.height));
     f.Splitter3Moved(nullptr);
 }

@@ -305,6 +305,7 @@ void applyZoom(TFormGhost &f, int width, int height)
     s.player.setDisplayRect(0, 0, width, height);
     s.panel->resize(width, height);
     s.stop->setControlGeometry(QRect(0, 0, width, height));
+    s.kb->clear();
     s.size->setText(vq::album::sizeText(width, height));
     s.trackBar->resize(width + 10, kTrackBarHeight);
     f.Splitter3Moved(nullptr);
