@@ -102,9 +102,9 @@ QIcon themedIcon(const char *themeName, const char *fallback)
 
 void setActionIcons(TDataModule1 &module)
 {
-    for (const IconSpec &spec : kIcons)
-        if (QAction *a = module.action(QLatin1String(spec.action)))
-            a->setIcon(themedIcon(spec.theme, spec.fallback));
+    for (const IconSpec &entry : kIcons)
+        if (QAction *a = module.action(QLatin1String(entry.action)))
+            a->setIcon(themedIcon(entry.theme, entry.fallback));
 }
 
 void addToolActions(QToolBar &bar, std::initializer_list<QAction *> actions)

@@ -45,35 +45,35 @@ protected:
     }
 
     // Plays the clip once through the test camera; one motion sample every third frame.
-    std::vector<Sample> play(const vq::test::ClipSpec &spec, const std::string &name)
+    std::vector<Sample> play(const vq::test::ClipSpec &clipSpec, const std::string &name)
     {
         const std::string path = folder + "/" + name;
-        EXPECT_TRUE(vq::test::makeClip(path, spec)) << path;
+        EXPECT_TRUE(vq::test::makeClip(path, clipSpec)) << path;
         std::string error;
         auto footage = FootageSource::open(path, &error);
         EXPECT_TRUE(footage) << error;
         if (!footage)
             return {};
-        EXPECT_EQ(footage->usPerFrame(), static_cast<std::uint32_t>(1000000 / spec.fps));
+        EXPECT_EQ(footage->usPerFrame(), static_cast<std::uint32_t>(1000000 / clipSpec.fps));
         SyntheticRig rig(footageCameraConfig(footage));
         EXPECT_TRUE(rig.connect());
         Format format;
         EXPECT_TRUE(rig.window->getVideoFormat(format));
-        EXPECT_EQ(format.width, spec.width);
+        EXPECT_EQ(format.width, clipSpec.width);
         FramePath framePath;
         EXPECT_TRUE(framePath.setup(format).ready);
         rig.window->setFrameCallback([&](const FrameHeader &header) { framePath.loadFrame(header); });
 
         std::vector<Sample> samples;
         std::vector<std::uint8_t> previous;
-        const int frames = spec.fps * spec.seconds;
+        const int frames = clipSpec.fps * clipSpec.seconds;
         for (int k = 0; k < frames; ++k) {
             EXPECT_TRUE(rig.window->grabFrameNoStop()) << k;
             if (k % 3 != 0)
                 continue;
             const std::vector<std::uint8_t> &sample = framePath.frameBitmap().pixels;
             if (!previous.empty())
-                samples.push_back({double(k) / spec.fps, double(k - 3) / spec.fps,
+                samples.push_back({double(k) / clipSpec.fps, double(k - 3) / clipSpec.fps,
                                    motionPercent(countUnchangedBytes(sample, previous), sample.size()),
                                    motionPercent(countUnchangedBytes(sample, previous, 0), sample.size())});
             previous = sample;
@@ -91,9 +91,9 @@ protected:
 TEST_F(FootageMotion, StillSceneWithNoiseIsNoMotion)
 {
     for (const char *codec : {"ffv1", "mjpeg"}) {
-        vq::test::ClipSpec spec;
-        spec.codec = codec;
-        const auto samples = play(spec, std::string("still-") + codec + (spec.codec == "ffv1" ? ".mkv" : ".avi"));
+        vq::test::ClipSpec clipSpec;
+        clipSpec.codec = codec;
+        const auto samples = play(clipSpec, std::string("still-") + codec + (clipSpec.codec == "ffv1" ? ".mkv" : ".avi"));
         ASSERT_EQ(samples.size(), 26u) << codec;
         for (const Sample &s : samples) {
             EXPECT_FALSE(motionAt(s, 20)) << codec << " at " << s.second << " s: " << s.percent;
@@ -105,9 +105,9 @@ TEST_F(FootageMotion, StillSceneWithNoiseIsNoMotion)
 
 TEST_F(FootageMotion, MovingObjectIsMotionOnlyInItsSeconds)
 {
-    vq::test::ClipSpec spec;
-    spec.movingObject = true;
-    const auto samples = play(spec, "moving.mkv");
+    vq::test::ClipSpec clipSpec;
+    clipSpec.movingObject = true;
+    const auto samples = play(clipSpec, "moving.mkv");
     ASSERT_EQ(samples.size(), 26u);
     int moving = 0;
     for (const Sample &s : samples) {
@@ -127,12 +127,12 @@ TEST_F(FootageMotion, MovingObjectIsMotionOnlyInItsSeconds)
 // Catches: footage that reaches the live picture but not the recorder.
 TEST_F(FootageMotion, FootageIsRecordedLikeACamerasFrames)
 {
-    vq::test::ClipSpec spec;
-    spec.movingObject = true;
-    spec.seconds = 3;
+    vq::test::ClipSpec clipSpec;
+    clipSpec.movingObject = true;
+    clipSpec.seconds = 3;
     const std::string clip = folder + "/clip.avi";
-    spec.codec = "mjpeg";
-    ASSERT_TRUE(vq::test::makeClip(clip, spec));
+    clipSpec.codec = "mjpeg";
+    ASSERT_TRUE(vq::test::makeClip(clip, clipSpec));
     auto footage = FootageSource::open(clip);
     ASSERT_TRUE(footage);
     SyntheticRig rig(footageCameraConfig(footage));

@@ -27,18 +27,18 @@ protected:
     {
         if (!vq::test::haveFfmpeg())
             return {};
-        vq::test::ClipSpec spec;
-        spec.width = 160;
-        spec.height = 120;
-        spec.fps = 5;
-        spec.seconds = 2;
-        spec.noise = 0;
-        spec.movingObject = true;
-        spec.moveFrom = 0;
-        spec.moveTo = 2;
-        spec.codec = codec;
+        vq::test::ClipSpec clipSpec;
+        clipSpec.width = 160;
+        clipSpec.height = 120;
+        clipSpec.fps = 5;
+        clipSpec.seconds = 2;
+        clipSpec.noise = 0;
+        clipSpec.movingObject = true;
+        clipSpec.moveFrom = 0;
+        clipSpec.moveTo = 2;
+        clipSpec.codec = codec;
         const std::string path = folder + "/" + name;
-        return vq::test::makeClip(path, spec) ? path : std::string();
+        return vq::test::makeClip(path, clipSpec) ? path : std::string();
     }
     void skipWithoutFfmpeg()
     {
