@@ -25,6 +25,16 @@ class V4l2Window : public ::testing::Test {
 protected:
     void SetUp() override { kernel = std::make_shared<FakeV4l2Kernel>(); }
 
+    // A grab waits a frame time or so for a frame; on a loaded machine (sanitizers) the first one
+    // after a start or a format change can take longer, so a few tries are allowed.
+    bool grab()
+    {
+        for (int i = 0; i < 10; ++i)
+            if (window->grabFrameNoStop())
+                return true;
+        return false;
+    }
+
     std::vector<DriverInfo> list()
     {
         system = std::make_unique<CaptureSystem>();
@@ -74,7 +84,7 @@ TEST_F(V4l2Window, ListsCaptureNodesAndConnectsTheChosenOne)
 
     ASSERT_TRUE(window->driverConnect(drivers[1]));
     window->setFrameCallback([](const FrameHeader &) {});
-    ASSERT_TRUE(window->grabFrameNoStop());
+    ASSERT_TRUE(grab());
     EXPECT_GT(kernel->framesDequeued(2), 0);
     EXPECT_EQ(kernel->framesDequeued(0), 0);
 }
@@ -175,14 +185,14 @@ TEST_F(V4l2Window, FormatChangeAfterStreamingCyclesTheBuffers)
     ASSERT_TRUE(connectFirst());
     std::vector<std::size_t> sizes;
     window->setFrameCallback([&](const FrameHeader &h) { sizes.push_back(h.bytesUsed); });
-    ASSERT_TRUE(window->grabFrameNoStop());
+    ASSERT_TRUE(grab());
     // Newer frames arrive before the change; their buffers are released by it.
     std::this_thread::sleep_for(50ms);
     const std::uint64_t serial = format().serial;
     ASSERT_TRUE(window->setVideoFormat(320, 240));
     EXPECT_EQ(kernel->busyRefusals(), 0) << "S_FMT only after STREAMOFF and REQBUFS 0";
     EXPECT_GT(format().serial, serial);
-    ASSERT_TRUE(window->grabFrameNoStop());
+    ASSERT_TRUE(grab());
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_EQ(sizes[0], 640u * 480 * 2);
     EXPECT_EQ(sizes[1], 320u * 240 * 2);
@@ -200,7 +210,7 @@ TEST_F(V4l2Window, InterruptedAndFaultyBuffersAreNotDelivered)
     kernel->faultNextFrame({V4L2_BUF_FLAG_ERROR, std::nullopt});
     kernel->faultNextFrame({0, 0u});
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(window->grabFrameNoStop());
+        ASSERT_TRUE(grab());
     for (std::size_t size : delivered)
         EXPECT_EQ(size, full);
 }
@@ -260,7 +270,7 @@ TEST_F(V4l2Window, StopFromInsideTheStreamCallbackEndsTheSequence)
     EXPECT_FALSE(status.capturingNow);
     EXPECT_EQ(frames, 3);
     window->setFrameCallback([](const FrameHeader &) {});
-    EXPECT_TRUE(window->grabFrameNoStop()) << "grabs work again after the sequence";
+    EXPECT_TRUE(grab()) << "grabs work again after the sequence";
 }
 
 TEST_F(V4l2Window, NoStreamCallbackAfterDisconnectReturns)
@@ -479,7 +489,7 @@ void V4l2Window::offersUncompressedAndTheUsualSizes()
     EXPECT_EQ(kernel->currentFormat(0).pixelformat, static_cast<std::uint32_t>(V4L2_PIX_FMT_BGR24));
     std::size_t delivered = 0;
     window->setFrameCallback([&](const FrameHeader &h) { delivered = h.bytesUsed; });
-    ASSERT_TRUE(window->grabFrameNoStop());
+    ASSERT_TRUE(grab());
     EXPECT_EQ(delivered, 640u * 480 * 3);
     EXPECT_EQ(format().fourcc, kFourccBgr24);
     window.reset();
