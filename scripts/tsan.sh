@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests with ThreadSanitizer and runs the threaded units: picture server, capture streaming,
 # FTP worker, option readers, error log, recorder, the effects' thread pool. The widget suites stay out
-# (the forms binary, the option view, the imager widget): Qt's GUI worker threads are not instrumented,
-# so the tool cannot see how they synchronise. Each test runs in a process of its own, as under ctest:
+# (the forms binary, the option view, the imager widget, the album list and tree): Qt's own worker
+# threads are not instrumented, so the tool cannot see how they synchronise. Each test runs in a process of its own, as under ctest:
 # a child process started through Qt (clone in uninstrumented code) leaves the tool's view of the
 # parent's threads unreliable for the tests after it.
 # Usage: scripts/tsan.sh [build-dir]
@@ -23,6 +23,7 @@ excluded() {
   case $1 in
     vq_shell_tests) echo 'OptionView.*:GuardFixture.*' ;;
     vq_imaging_tests) echo 'ImagerWidgetGrab.*:ImagerPaint.*' ;;
+    vq_album_tests) echo 'AlbumList.*' ;;  # the folder tree and list views (Qt's file-info threads)
   esac
 }
 # One line per test: the binary and the test's full name.
