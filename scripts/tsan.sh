@@ -2,9 +2,9 @@
 # Builds the tests with ThreadSanitizer and runs the threaded units: picture server, capture streaming,
 # FTP worker, option readers, error log, recorder, the effects' thread pool. The widget suites stay out
 # (the forms binary, the option view, the imager widget, the album list and tree): Qt's own worker
-# threads are not instrumented, so the tool cannot see how they synchronise. Each test runs in a process of its own, as under ctest:
-# a child process started through Qt (clone in uninstrumented code) leaves the tool's view of the
-# parent's threads unreliable for the tests after it.
+# threads are not instrumented, so the tool cannot see how they synchronise. Each test runs in a
+# process of its own, as under ctest: a child process started through Qt (clone in uninstrumented
+# code) leaves the tool's view of the parent's threads unreliable for the tests after it.
 # Usage: scripts/tsan.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
