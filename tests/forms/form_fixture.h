@@ -1,6 +1,8 @@
 #pragma once
 // The real main window on a temporary program folder, with fake desktop, error box, window
 // effects and file chooser.
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,6 +34,25 @@ protected:
         vq::shell::AppPaths::setProgramFolderForTesting(QString());
     }
     TwwInspectorItem &item(const char *tag) { return *form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag)); }
+    TwwInspectorItem &item(QLatin1String tag) const
+    {
+        TwwInspectorItem *found = form->InspectorOptions->FindItemByTagString(tag);
+        EXPECT_NE(found, nullptr) << tag.data();
+        return *found;
+    }
+    void set(QLatin1String tag, const QString &text) { item(tag).setEditText(text); }
+    void set(QLatin1String tag, const char *text) { set(tag, QString::fromUtf8(text)); }
+    /// A program write followed by the item's handler, as an edit in the table does.
+    void change(QLatin1String tag, const char *text)
+    {
+        set(tag, text);
+        form->InspectorOptions->callItemChanged(tag);
+    }
+    QString logText() const
+    {
+        QFile log(QDir(folder.path()).filePath(QStringLiteral("vq.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
 
     QTemporaryDir folder;
     vq::desktop::FakeDesktopServices desktop;

@@ -94,25 +94,6 @@ protected:
         server.stop();
     }
 
-    using FormFixture::item;
-    TwwInspectorItem &item(QLatin1String tag) const
-    {
-        TwwInspectorItem *found = form->InspectorOptions->FindItemByTagString(tag);
-        EXPECT_NE(found, nullptr) << tag.data();
-        return *found;
-    }
-    void set(QLatin1String tag, const QString &text) { item(tag).setEditText(text); }
-    void set(QLatin1String tag, const char *text) { set(tag, QString::fromUtf8(text)); }
-    void change(QLatin1String tag, const char *text)
-    {
-        set(tag, text);
-        form->InspectorOptions->callItemChanged(tag);
-    }
-    QString logText() const
-    {
-        QFile log(QDir(folder.path()).filePath(QStringLiteral("vq.log")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    }
     QString video(int k) const { return videos.filePath(QStringLiteral("video%1.avi").arg(k, 2, 10, QLatin1Char('0'))); }
     QStringList videoFolder() const { return QDir(videos.path()).entryList(QDir::Files | QDir::Hidden); }
     std::uint32_t motionColour() const { return form->fcShapeBtnMotion->property("colour").toUInt(); }

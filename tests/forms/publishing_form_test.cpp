@@ -23,6 +23,7 @@
 #include "shell/app_paths.h"
 #include "platform/http/curl_client.h"
 #include "support/ftp_server_fixture.h"
+#include "form_fixture.h"
 
 namespace {
 
@@ -45,17 +46,12 @@ bool ftpTestsRequired()
     return qEnvironmentVariable("CI") == QLatin1String("true") || qEnvironmentVariable("REQUIRE_FTP_TESTS") == "1";
 }
 
-class PublishingForm : public ::testing::Test {
+class PublishingForm : public FormFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(pictures.isValid());
-        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
-        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
-        DataModule1 = module.get();
-        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
-        FormGhost = form.get();
+        FormFixture::SetUp();
         form->endLoop = [this] { ++loopEnds; };
         // The picture server may be started by the FTP interval handler: keep it on loopback and
         // its port-replaced box out of the way.
@@ -65,32 +61,12 @@ protected:
     }
     void TearDown() override
     {
-        form.reset();
+        FormFixture::TearDown();
         FormGhost = nullptr;
-        module.reset();
         DataModule1 = nullptr;
         server.stop();
-        vq::shell::AppPaths::setProgramFolderForTesting(QString());
     }
 
-    TwwInspectorItem &item(QLatin1String tag) const
-    {
-        TwwInspectorItem *found = form->InspectorOptions->FindItemByTagString(tag);
-        EXPECT_NE(found, nullptr) << tag.data();
-        return *found;
-    }
-    void set(QLatin1String tag, const QString &text) { item(tag).setEditText(text); }
-    void set(QLatin1String tag, const char *text) { set(tag, QString::fromUtf8(text)); }
-    void change(QLatin1String tag, const char *text)
-    {
-        set(tag, text);
-        form->InspectorOptions->callItemChanged(tag);
-    }
-    QString logText() const
-    {
-        QFile log(QDir(folder.path()).filePath(QStringLiteral("vq.log")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    }
 
     // Starts the loopback FTP server; false (test skipped) without pyftpdlib.
     bool startServer(const vq::test::FtpServerOptions &options = {})
@@ -123,12 +99,7 @@ protected:
         form->InspectorOptions->callItemChanged(kFtpCaptureValue);
     }
 
-    QTemporaryDir folder;
     QTemporaryDir pictures;
-    vq::desktop::FakeDesktopServices desktop;
-    vq::desktop::FakeErrorReporter errors;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TFormGhost> form;
     vq::test::FtpServer server;
     int loopEnds = 0;
 };
