@@ -412,6 +412,10 @@ TEST_F(V4l2Window, FormatChosenWhileStreamingIsAppliedAndStreamingGoesOn)
         std::lock_guard lock(host->m);
         host->sizes.push_back(h.bytesUsed);
     });
+    // On a loaded machine (sanitizers) frames miss their slots; only the format is looked at here.
+    SequenceSetup setup;
+    setup.percentDropForError = 100;
+    ASSERT_TRUE(window->setSequenceSetup(setup));
     host->wanted = {kFourccYuy2, 352, 288, 33333};
     ASSERT_TRUE(window->dlgVideoFormat());
     EXPECT_GE(host->streamedBeforeChoice, 3);
