@@ -29,7 +29,6 @@ using vq::forms::Panel;
 
 namespace {
 
-constexpr std::uint32_t kTableColour = 0xFFFBF0;
 constexpr int kImageNameRoom = 300;
 
 using vq::album::player::statisticsLabel;

@@ -20,11 +20,11 @@ using vq::album::AviPageSet;
 using vq::album::ButtonChange;
 using vq::album::PlayerButton;
 using vq::album::PlayerMode;
+using vq::forms::kTableColour;
 using vq::forms::Panel;
 
 namespace {
 
-constexpr std::uint32_t kTableColour = 0xFFFBF0;
 constexpr int kTrackBarHeight = 20;
 
 using vq::album::player::statisticsLabel;

@@ -16,6 +16,8 @@
 #include "shell/key_filter.h"
 #include "shell/option_hint_rule.h"
 
+using vq::forms::kTableColour;
+using vq::forms::kWindowColour;
 using vq::forms::Panel;
 using vq::forms::PanelSplitter;
 using vq::forms::TagButton;
@@ -23,8 +25,6 @@ using vq::forms::TagButton;
 TFormGhost *FormGhost = nullptr;
 
 namespace {
-constexpr std::uint32_t kWindowColour = 0xFCE9D0;
-constexpr std::uint32_t kTableColour = 0xFFFBF0;
 constexpr std::uint32_t kVideoColour = 0xFFFBF1;
 
 TagButton *bigButton(const QString &name, const QString &caption, QWidget *parent, int left)

@@ -11,6 +11,10 @@
 
 namespace vq::forms {
 
+/// Colours of the window's panels (Windows colour values, red in the low byte).
+inline constexpr std::uint32_t kWindowColour = 0xFCE9D0;  ///< window, title and most panels
+inline constexpr std::uint32_t kTableColour = 0xFFFBF0;   ///< the option tables and the viewer panels
+
 /// A Windows colour value (red in the low byte) as a QColor.
 QColor windowsColour(std::uint32_t value);
 
@@ -18,7 +22,7 @@ QColor windowsColour(std::uint32_t value);
 class Panel : public QWidget {
     Q_OBJECT
 public:
-    explicit Panel(const QString &name, QWidget *parent, std::uint32_t colour = 0xFCE9D0);
+    explicit Panel(const QString &name, QWidget *parent, std::uint32_t colour = kWindowColour);
     void setColour(std::uint32_t colour);
 
 Q_SIGNALS:
