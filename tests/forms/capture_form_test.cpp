@@ -269,7 +269,9 @@ TEST_F(CaptureForm, FramesAreLoadedIntoTheFrameBitmap)
     ASSERT_NE(grabbed, nullptr);
     EXPECT_NE(grabbed, before) << "a loaded frame is composed";
 
-    // Streamed frames come through a queued call on the main thread.
+    // Streamed frames come through a queued call on the main thread. The preview's own tick would
+    // end a stream it finds running, so it is kept off while this one runs.
+    module->TimerPreview->setEnabled(false);
     ASSERT_TRUE(form->captureWindow()->sequenceNoFile());
     EXPECT_TRUE(pumpUntil([&] { return form->OutputPicture.take() != grabbed; }));
     EXPECT_TRUE(form->captureWindow()->stop());
@@ -299,6 +301,7 @@ TEST_F(CaptureForm, DriverErrorIsShownOnceAndLogged)
     // The device goes while streaming: one box, and the program stays on its last frame.
     errors.shown.clear();
     camera->loseAfterFrames = 3;
+    module->TimerPreview->setEnabled(false);  // its tick would end the stream before the loss
     ASSERT_TRUE(form->captureWindow()->sequenceNoFile());
     EXPECT_TRUE(pumpUntil([&] { return !errors.shown.isEmpty(); }));
     pumpFor(300);  // a second report would arrive meanwhile
