@@ -17,6 +17,7 @@
 #include "capture/frame_path.h"
 #include "capture/idle_picture.h"
 #include "capture/motion_sensing.h"
+#include "capture/preview.h"
 #include "capture/recorder.h"
 #include "capture/watermark.h"
 #include "forms/TDataModule1.h"

@@ -10,6 +10,7 @@
 #include "capture/preview.h"
 #include "capture/recorder.h"
 #include "capture/sound_player.h"
+#include "capture/video_recorder.h"
 #include "imaging/imager_widget.h"
 
 #include <QCoreApplication>
@@ -91,7 +92,7 @@ private:
 // What the plain routines need of the window, answered from its members at each call.
 class FormPreviewHost final : public vq::capture::PreviewHost {
 public:
-    explicit FormPreviewHost(TFormGhost &form) : form_(form) {}
+    explicit FormPreviewHost(TFormGhost &form) : recorder(*this), form_(form) {}
 
     vq::capture::CaptureWindow *window() override
     {
@@ -113,8 +114,9 @@ public:
     void updateCaptureSize() override {}
     void log(const std::string &text) override { form_.WriteErrorLog(QString::fromStdString(text)); }
     std::chrono::milliseconds captureStopBound() override { return recorder.stopBound(); }
+    bool recording() override { return recorder.running(); }
 
-    vq::capture::Recorder recorder;
+    vq::capture::CaptureVideoRecorder recorder;
 
 private:
     TFormGhost &form_;
@@ -228,10 +230,9 @@ bool TFormGhost::StartSequenceCapture(bool toFile)
     return vq::capture::startSequenceCapture(previewHost(), streamingOptions(), toFile);
 }
 
-vq::capture::RecordingResult TFormGhost::RecordSequenceToFile(const QString &path)
+vq::capture::VideoRecorder &TFormGhost::videoRecorder()
 {
-    auto &host = static_cast<FormPreviewHost &>(previewHost());
-    return host.recorder.record(host, path.toStdString(), streamingOptions());
+    return static_cast<FormPreviewHost &>(previewHost()).recorder;
 }
 
 void TFormGhost::showMovieRunning(bool running)

@@ -68,6 +68,13 @@ bool waitWhileCapturing(PreviewHost &host, std::chrono::milliseconds bound)
 
 void previewTick(PreviewHost &host)
 {
+    // A tick asked for during a recording (an extra grab, an upload while minimised) must neither
+    // cut it short nor wait for its end.
+    if (host.recording()) {
+        if (host.minimized())
+            host.compose(true);
+        return;
+    }
     if (host.previewBusy()) {
         if (CaptureWindow *window = host.window())
             window->abort();

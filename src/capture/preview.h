@@ -34,6 +34,8 @@ public:
     virtual void log(const std::string &text) = 0;
     /// How long a running streaming capture may take to end: longer while a recording runs.
     virtual std::chrono::milliseconds captureStopBound() { return std::chrono::milliseconds(2000); }
+    /// A recording to a file runs: its stream delivers the frames.
+    virtual bool recording() { return false; }
 };
 
 /// The options the streaming capture reads.
@@ -53,6 +55,7 @@ bool waitWhileCapturing(PreviewHost &host, std::chrono::milliseconds bound);
 
 /// One preview tick: a frame grab (the frame callback composes inside it), and the timer again
 /// while connected. While a grab, the source dialog or the tray menu is active, only aborts.
+/// During a recording nothing is grabbed, aborted or waited for; minimised, it composes.
 void previewTick(PreviewHost &host);
 
 enum class DriverDialog { Format = 0, Source = 1, Display = 2, Compression = 3 };

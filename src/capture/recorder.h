@@ -1,42 +1,9 @@
 #pragma once
-// Recording a video through the capture window: the capture file is set, a time-limited
-// streaming capture into it runs on the capture thread while the main thread keeps pumping, and
-// the file is finished (its index written) on every way out: the time limit, a stop, a write
-// error or the loss of the device. Motion JPEG unless the compression dialog chose uncompressed
-// 24-bit. Also the movie's timer and label rules.
-#include "capture/preview.h"
-
-#include <chrono>
+// The movie's timer, the motion button's colours and the motion label's place. The recording
+// itself is capture/video_recorder.h.
 #include <cstdint>
-#include <string>
 
 namespace vq::capture {
-
-enum class RecordingResult {
-    Recorded,    // the capture ran and ended by itself: a whole, indexed file with frames in it
-                 // (shorter than asked when the camera went away during it)
-    NoWindow,    // no capture window: nothing recorded
-    NotStarted,  // not connected, refused setup, or the file could not be created
-    DidNotStop,  // still running at the bound: aborted, logged
-    Incomplete,  // a write error, no frame at all, or the capture window went during the recording
-};
-
-/// Main thread.
-class Recorder {
-public:
-    /// Records `path` for the options' length, then runs the short streaming capture without a
-    /// file that ends every motion video, stops it and waits. The preview timer is off meanwhile
-    /// and on again afterwards while connected. Every wait is bounded by stopBound().
-    RecordingResult record(PreviewHost &host, const std::string &path, const StreamingOptions &options);
-
-    bool recording() const { return recording_; }
-    /// How long waiting for a capture to end may take: the length + 5 s while recording, else 2 s.
-    std::chrono::milliseconds stopBound() const;
-
-private:
-    bool recording_ = false;
-    unsigned limitSec_ = 0;
-};
 
 /// The movie timer's interval: trunc(length * 1000) ms; 0 (never ticks) for 0 or less.
 int movieTimerIntervalMs(double lengthSec);

@@ -75,6 +75,8 @@ public:
     void TimerMotionTimer(QObject *Sender);
     /// Upload and save at once on motion, and the motion video or the movie. Throws on failure.
     void RunMotionAction();
+    /// The end of the motion action, once its recording (if any) has ended. Main thread.
+    void MotionActionFinished(bool ok);
     // ---- picture server (src/server/data_module_server.cpp) ----
     /// The request, connect and disconnect events of the server; any thread.
     vq::http::HttpResponse HTTPServerCommandGet(const vq::http::HttpRequest &request);

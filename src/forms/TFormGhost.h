@@ -58,7 +58,7 @@ class DialogRunner;
 class PreviewHost;
 class SoundPlayer;
 struct StreamingOptions;
-enum class RecordingResult;
+class VideoRecorder;
 } // namespace vq::capture
 
 namespace vq::album { // the album and image pages (src/album/form_ghost_album.cpp)
@@ -82,6 +82,7 @@ namespace vq::publishing { // the publishing steps (src/publishing/form_ghost_pu
 class Clock;
 class FtpPublisher;
 class LocalSaver;
+class MotionAction;
 } // namespace vq::publishing
 
 namespace vq::server {
@@ -173,6 +174,7 @@ public:
     /// The FTP step and the local save, made on first use. Main thread.
     vq::publishing::FtpPublisher &FtpUploader();
     vq::publishing::LocalSaver &LocalPictureSaver();
+    vq::publishing::MotionAction &MotionActions();
     /// Read when the steps are made; tests put a fixed clock in. Null: the system's.
     std::shared_ptr<const vq::publishing::Clock> PublishingClock;
     /// The folder chooser: the chosen folder, or empty when cancelled. Null: the system's dialog.
@@ -229,6 +231,7 @@ public:
     void closeMediaPlayers();
     void stopHttpServer();
     void stopFtp();
+    void stopMotionAction();
     void closeDecompressor();
     void TrackBarAlbumChange(QObject *Sender);
 
@@ -324,9 +327,8 @@ public:
     void CaptureImageNow();
     void PlayCaptureSound();
     bool StartSequenceCapture(bool toFile);
-    /// Records a video of "Motion detection Capture video (sec)" into `path` and returns when it
-    /// has ended; the message loop runs meanwhile.
-    vq::capture::RecordingResult RecordSequenceToFile(const QString &path);
+    /// Records videos from the capture window; reports their end by its signal.
+    vq::capture::VideoRecorder &videoRecorder();
     /// The capture window, or null while there is none; set by the capture connection.
     std::function<vq::capture::CaptureWindow *()> CaptureWindowSource;
     /// SetupFrameFormat, then UpdateCaptureSize: after a driver dialog or a size change; set by

@@ -12,7 +12,7 @@
 #include "publishing/publishing_texts.h"
 
 #include "capture/capture_now.h"
-#include "capture/recorder.h"
+#include "capture/preview.h"
 
 #include <exception>
 
@@ -76,12 +76,6 @@ public:
     {
         vq::capture::requestCaptureNow(*module_.TimerSaveLocally, form_.LocalCaptureNow, form_.SavedLocalInterval);
     }
-    bool cameraAvailable() override { return form_.CaptureWindowSource && form_.CaptureWindowSource(); }
-    bool record(const std::filesystem::path &path) override
-    {
-        return form_.RecordSequenceToFile(QString::fromStdString(path.string())) ==
-               vq::capture::RecordingResult::Recorded;
-    }
 
 private:
     TFormGhost &form_;
@@ -91,9 +85,11 @@ private:
 pub::MotionSettings motionSettings(const TFormGhost &form)
 {
     const TwwInspectorItem *folder = form.InspectorOptions->FindItemByTagString(kMotionDetectionTargetFolder);
+    const vq::capture::StreamingOptions streaming = form.streamingOptions();
     return {optionOn(form, kEnableMotionDetection), optionOn(form, kMotionDetectionUploadToFtp),
             optionOn(form, kMotionDetectionPicture), optionOn(form, kMotionDetectionCaptureVideo),
-            folder ? folder->EditText() : QString(), form.streamingOptions().lengthSec};
+            folder ? folder->EditText() : QString(), streaming.lengthSec, streaming.frameRate,
+            streaming.captureAudio};
 }
 
 } // namespace
@@ -195,22 +191,35 @@ void TDataModule1::TimerMotionTimer(QObject *)
     TimerMotion->setEnabled(false);
     form->MotionBusy = true;
     ActionVideoOptions->setEnabled(false);  // no driver dialog during a recording
+    bool ok = true;
     try {
         RunMotionAction();
     } catch (const std::exception &) {
-        form->WriteErrorLog(QStringLiteral("Motion detection failed"));
+        ok = false;
     }
-    if (form->shutDown())
-        return;
-    if (form->InspectorOptionsView)
-        form->InspectorOptionsView->update();
-    ActionVideoOptions->setEnabled(form->Connected);
-    form->MotionBusy = false;
+    // A recording ends the action when the recorder reports.
+    if (!form->MotionActions().recording())
+        MotionActionFinished(ok);
 }
 
 void TDataModule1::RunMotionAction()
 {
     TFormGhost &form = *FormGhost;
     FormMotionHost host(form, *this);
-    pub::runMotionAction(motionSettings(form), ActionMovie->isChecked(), host, form.ProgramFolder);
+    form.MotionActions().start(motionSettings(form), ActionMovie->isChecked(), host, form.ProgramFolder);
+}
+
+void TDataModule1::MotionActionFinished(bool ok)
+{
+    TFormGhost *form = FormGhost;
+    if (!form)
+        return;
+    if (!ok)
+        form->WriteErrorLog(QStringLiteral("Motion detection failed"));
+    if (form->shutDown())
+        return;
+    if (form->InspectorOptionsView)
+        form->InspectorOptionsView->update();
+    ActionVideoOptions->setEnabled(form->Connected);
+    form->MotionBusy = false;
 }

@@ -13,6 +13,7 @@
 #include "publishing/file_names.h"
 #include "publishing/ftp_publisher.h"
 #include "publishing/local_saver.h"
+#include "publishing/motion_action.h"
 #include "server/picture_server.h"
 
 namespace pub = vq::publishing;
@@ -142,6 +143,7 @@ private:
 struct TFormGhost::PublishingState {
     std::unique_ptr<pub::FtpPublisher> ftp;
     std::unique_ptr<pub::LocalSaver> local;
+    std::unique_ptr<pub::MotionAction> motion;
 };
 
 void TFormGhost::PublishingStateDeleter::operator()(PublishingState *state) const { delete state; }
@@ -233,6 +235,22 @@ pub::LocalSaver &TFormGhost::LocalPictureSaver()
     auto clock = PublishingClock ? PublishingClock : std::make_shared<const pub::SystemClock>();
     publishing_->local = std::make_unique<pub::LocalSaver>(OutputPicture, std::move(hooks), ProgramFolder, std::move(clock));
     return *publishing_->local;
+}
+
+pub::MotionAction &TFormGhost::MotionActions()
+{
+    if (!publishing_->motion) {
+        TDataModule1 &module = DataModule;
+        publishing_->motion = std::make_unique<pub::MotionAction>(
+            videoRecorder(), [&module](bool ok) { module.MotionActionFinished(ok); });
+    }
+    return *publishing_->motion;
+}
+
+void TFormGhost::stopMotionAction()
+{
+    if (publishing_ && publishing_->motion)
+        publishing_->motion->abandon();
 }
 
 void TFormGhost::stopFtp()

@@ -3,10 +3,13 @@
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace vq::publishing {
 
@@ -25,8 +28,15 @@ std::optional<TempFile> TempFile::create(const std::filesystem::path &folder, co
                                  std::to_string(QRandomGenerator::global()->generate()) + ".part";
         std::filesystem::path path = folder / name;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
+        if (fd >= 0) {
+            // A clean-up that locked the new file before us is about to remove it: take another.
+            // A file system without locks still gets its file, unlocked.
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+                ::close(fd);
+                continue;
+            }
             return TempFile(std::move(path), fd, std::move(writer));
+        }
         if (errno != EEXIST) {
             if (error)
                 *error = std::strerror(errno);
@@ -95,7 +105,49 @@ bool TempFile::commit(const std::filesystem::path &target, std::string *error)
         return false;
     }
     committed_ = true;
+    // Written by another writer: the descriptor only held the lock.
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
     return true;
+}
+
+namespace {
+
+bool isTempName(const std::string &name, const std::string &stem)
+{
+    const std::string prefix = "." + stem + "-";
+    const std::string suffix = ".part";
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return digits.size() <= 10 && digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+} // namespace
+
+int removeStaleTempFiles(const std::filesystem::path &folder, const std::string &stem)
+{
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path path = it->path();
+        if (!isTempName(path.filename().string(), stem))
+            continue;
+        // No link is followed, and a FIFO does not block the open.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        // The lock fails while a live TempFile holds the file, here or in another process.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
+            ::unlink(path.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 } // namespace vq::publishing

@@ -23,7 +23,8 @@ public:
 };
 
 /// A fresh ".<stem>-<random>.part" file in a folder (mode 0666 less the umask). Removed on
-/// destruction unless committed.
+/// destruction unless committed. While its descriptor is open it holds a lock on the file, which
+/// tells removeStaleTempFiles (in any process) that a live writer owns it.
 class TempFile {
 public:
     /// Null (with the system's reason) when the file cannot be created.
@@ -35,6 +36,9 @@ public:
 
     /// Writes every byte, then syncs and closes, checking each step.
     [[nodiscard]] bool writeAll(std::span<const std::uint8_t> bytes, std::string *error = nullptr);
+    /// For a file another writer fills through path() (a recorder): it stays open and locked
+    /// until commit or destruction, and commit may follow.
+    void markWrittenThroughPath() { written_ = true; }
     /// Renames the written file onto `target`, replacing it.
     [[nodiscard]] bool commit(const std::filesystem::path &target, std::string *error = nullptr);
     const std::filesystem::path &path() const { return path_; }
@@ -49,6 +53,10 @@ private:
     bool written_ = false;
     bool committed_ = false;
 };
+
+/// Removes the ".<stem>-<digits>.part" files in `folder` that a killed program left behind: only
+/// regular files, and only those no live TempFile holds. Returns how many went.
+int removeStaleTempFiles(const std::filesystem::path &folder, const std::string &stem);
 
 /// For k from `count` down to 2: delete folder/name(k) when it exists, then rename
 /// folder/name(k-1) to folder/name(k) when that exists. Failures are passed over.

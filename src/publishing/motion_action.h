@@ -1,12 +1,22 @@
 #pragma once
 // The motion action: a motion event asks for an upload and a save of the picture at once, as the
 // motion options say, and records a video; a movie only records. The video is written under a
-// temporary name first. Only a whole recording shifts the older videos (video01.avi the newest,
-// up to video99.avi) and takes number 1, so a failed one costs no earlier video.
+// temporary name first and the recording runs on while the message loop goes on. Only a whole
+// recording shifts the older videos (video01.avi the newest, up to video99.avi) and takes
+// number 1, so a failed one costs no earlier video.
+#include "publishing/local_files.h"
+
+#include <QObject>
 #include <QString>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
+
+namespace vq::capture {
+class VideoRecorder;
+}
 
 namespace vq::publishing {
 
@@ -23,20 +33,16 @@ struct MotionSettings {
     bool captureVideo = false;    // "Motion detection Capture video"
     QString targetFolder;         // "Motion detection Target folder"
     double lengthSec = 5;         // "Motion detection Capture video (sec)"
+    double frameRate = 10;        // "Frame Rate"
+    bool captureAudio = false;    // "Capture Audio"
 };
 
-/// What the action needs of the window. Main thread.
+/// The capture-now requests of a motion event. Main thread.
 class MotionActionHost {
 public:
     virtual ~MotionActionHost() = default;
-    /// Capture-now for the FTP upload and for local saving.
     virtual void requestFtpNow() = 0;
     virtual void requestLocalNow() = 0;
-    /// A capture window exists.
-    virtual bool cameraAvailable() = 0;
-    /// Records into `path` for the length of the options; the message loop runs meanwhile.
-    /// True only for a whole, indexed file.
-    virtual bool record(const std::filesystem::path &path) = 0;
 };
 
 enum class MotionOutcome {
@@ -44,7 +50,7 @@ enum class MotionOutcome {
     NoVideo,   // only the picture requests
     NoCamera,  // nothing recorded, nothing changed
     NoLength,  // a length under one second records nothing
-    Recorded,  // the new video is video01.avi
+    Recording, // the recording runs; its end comes through the ended callback
 };
 
 /// Why a video could not be recorded or stored; every older video is as it was.
@@ -52,8 +58,32 @@ struct MotionFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-/// Main thread. `movie`: the "Movie" action is checked. Throws MotionFailure.
-MotionOutcome runMotionAction(const MotionSettings &settings, bool movie, MotionActionHost &host,
-                              const QString &programFolder);
+/// One motion action at a time, with the recording it started. Main thread.
+class MotionAction {
+public:
+    /// `ended(ok)` runs once for every recording that start() began, when the recorder has
+    /// finished: ok when the new video is video01.avi.
+    MotionAction(capture::VideoRecorder &recorder, std::function<void(bool ok)> ended);
+
+    /// Throws MotionFailure; nothing runs on then.
+    MotionOutcome start(const MotionSettings &settings, bool movie, MotionActionHost &host,
+                        const QString &programFolder);
+    bool recording() const { return video_.has_value(); }
+    /// The program's end: the recording stops at once and its file goes; `ended` is not called.
+    void abandon();
+
+private:
+    struct Video {
+        std::filesystem::path folder;
+        TempFile file;
+    };
+    void recorderFinished(bool ok);
+    bool store(Video &video);
+
+    capture::VideoRecorder &recorder_;
+    std::function<void(bool)> ended_;
+    std::optional<Video> video_;
+    QObject context_; // the recorder's signal reaches this object only while it lives
+};
 
 } // namespace vq::publishing

@@ -380,6 +380,8 @@ bool TFormGhost::FormClose(QObject *)
     } catch (const std::exception &) {
         // An FTP failure at exit ends only this step.
     }
+    // A recording ends now and leaves no file; the camera goes next.
+    stopMotionAction();
     DisconnectCapture();
     closeDecompressor();
     WriteErrorLog(QStringLiteral("\r\n"));

@@ -1,7 +1,7 @@
 // Recordings with sound: a source fed with known samples on the camera's virtual clock, read
 // back with ffprobe and the AVI reader; no source, a source that will not start and one that
 // fails midway record the video alone and say so once.
-#include "capture/recorder.h"
+#include "capture/video_recorder.h"
 #include "platform/video/avi_reader.h"
 #include "preview_rig.h"
 
@@ -120,6 +120,7 @@ protected:
             statuses.push_back(std::to_string(id) + " " + text);
         });
         host = std::make_unique<FakeHost>(rig->window.get());
+        recorder = std::make_unique<CaptureVideoRecorder>(*host);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -129,7 +130,7 @@ protected:
     std::shared_ptr<std::atomic<bool>> stopped = std::make_shared<std::atomic<bool>>(false);
     std::mutex mutex;
     std::vector<std::string> statuses;
-    Recorder recorder;
+    std::unique_ptr<CaptureVideoRecorder> recorder;
 };
 
 // Catches: "Capture Audio" recording nothing and saying nothing, and a sound track shorter or
@@ -137,7 +138,7 @@ protected:
 TEST_P(AudioRecording, SoundTrackAsLongAsTheVideoOrTheVideoAloneWithOneStatus)
 {
     const SourceCase &c = GetParam();
-    ASSERT_EQ(recorder.record(*host, path, {10, true, 2}), RecordingResult::Recorded);
+    ASSERT_TRUE(testing::recordToTheEnd(*recorder, path, 2, 10, true).ok);
     std::string error;
     auto reader = video::AviReader::open(path, &error);
     ASSERT_TRUE(reader) << error;

@@ -2,7 +2,7 @@
 // window and the frame path, and every third frame is compared as the composition does. A still
 // scene with sensor noise is no motion; a moving object is.
 #include "capture/frame_path.h"
-#include "capture/recorder.h"
+#include "capture/video_recorder.h"
 #include "platform/video/avi_reader.h"
 #include "capture/motion_sensing.h"
 #include "preview_rig.h"
@@ -138,9 +138,9 @@ TEST_F(FootageMotion, FootageIsRecordedLikeACamerasFrames)
     SyntheticRig rig(footageCameraConfig(footage));
     ASSERT_TRUE(rig.connect());
     FakeHost host(rig.window.get());
-    Recorder recorder;
+    CaptureVideoRecorder recorder(host);
     const std::string video = folder + "/video01.avi";
-    ASSERT_EQ(recorder.record(host, video, {10, false, 2}), RecordingResult::Recorded);
+    ASSERT_TRUE(testing::recordToTheEnd(recorder, video, 2, 10).ok);
     std::string error;
     auto reader = video::AviReader::open(video, &error);
     ASSERT_TRUE(reader) << error;

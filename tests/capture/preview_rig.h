@@ -3,7 +3,12 @@
 // the preview routines ask of it.
 #include "capture/avi_sequence_recorder.h"
 #include "capture/preview.h"
+#include "capture/video_recorder.h"
+#include "composition_test_app.h"
 #include "platform/capture/synthetic_camera.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -72,11 +77,13 @@ public:
     void updateCaptureSize() override { calls.push_back("update capture size"); }
     void log(const std::string &text) override { logs.push_back(text); }
     std::chrono::milliseconds captureStopBound() override { return bound; }
+    bool recording() override { return isRecording; }
 
     void forget() { window_ = nullptr; }
 
     bool isConnected = true;
     bool isMinimized = false;
+    bool isRecording = false;
     bool busy = false;
     bool previewTimer = false;
     bool delayTimer = false;
@@ -89,6 +96,36 @@ public:
 private:
     CaptureWindow *window_;
 };
+
+struct RecordingEnd {
+    bool started = false;
+    bool finished = false;
+    bool ok = false;
+};
+
+/// Starts a recording and runs the event loop until the recorder reports, at most `bound`.
+/// `meanwhile` runs from the event loop once the recording has started.
+inline RecordingEnd recordToTheEnd(VideoRecorder &recorder, const std::string &path, int seconds, int fps,
+                                   bool audio = false, const std::function<void()> &meanwhile = {},
+                                   std::chrono::milliseconds bound = std::chrono::seconds(60))
+{
+    ensureGuiApplication();
+    RecordingEnd end;
+    QEventLoop loop;
+    QObject::connect(&recorder, &VideoRecorder::finished, &loop, [&](bool ok) {
+        end.finished = true;
+        end.ok = ok;
+        loop.quit();
+    });
+    end.started = recorder.start(QString::fromStdString(path), seconds, fps, audio);
+    if (!end.started || end.finished)
+        return end;
+    if (meanwhile)
+        QTimer::singleShot(0, &loop, meanwhile);
+    QTimer::singleShot(bound, &loop, &QEventLoop::quit);
+    loop.exec();
+    return end;
+}
 
 /// Waits (bounded) until `done` holds.
 inline bool eventually(const std::function<bool()> &done, std::chrono::milliseconds bound = std::chrono::seconds(5))

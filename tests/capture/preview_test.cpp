@@ -95,6 +95,24 @@ TEST_F(PreviewTick, WindowGoneDuringThePumpIsNotUsed)
     EXPECT_FALSE(host.busy);
 }
 
+// Catches: an extra grab or an upload's grab during a recording that aborts it (the tray menu
+// holds the preview) or waits in a nested loop for its end.
+TEST_F(PreviewTick, DuringARecordingNeitherAbortsNorWaits)
+{
+    ASSERT_TRUE(startSequenceCapture(host, StreamingOptions{}, false));
+    host.isRecording = true;
+    host.busy = true;
+    host.isMinimized = true;
+    previewTick(host);
+    EXPECT_EQ(host.pumps, 0);
+    EXPECT_EQ(host.calls, std::vector<std::string>{"compose forced"}) << "minimised, the stream's frame is composed";
+    Status status;
+    ASSERT_TRUE(rig.window->getStatus(status));
+    EXPECT_TRUE(status.capturingNow) << "not aborted";
+    EXPECT_EQ(frames, 0);
+    rig.window->abort();
+}
+
 // Catches: an endless wait on a capture that never reports its end.
 TEST_F(PreviewTick, CaptureThatNeverEndsIsAbortedAtTheBound)
 {

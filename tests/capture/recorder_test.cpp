@@ -1,7 +1,8 @@
 // Recordings through the capture window from the synthetic camera, read back with ffprobe and the
 // AVI reader: the length, size and rate, the codec the compression dialog chose, and the way a
-// device loss or a write error ends a recording.
-#include "capture/recorder.h"
+// device loss, a write error, a capture that never ends or a cancel ends a recording, while the
+// event loop runs on.
+#include "capture/video_recorder.h"
 #include "platform/video/avi_reader.h"
 #include "preview_rig.h"
 #include "support/file_size_limit.h"
@@ -17,6 +18,7 @@ namespace vq::capture {
 namespace {
 
 using testing::FakeHost;
+using testing::recordToTheEnd;
 using testing::SyntheticRig;
 
 // "key=value" lines of ffprobe for the first video stream; empty when ffprobe is missing.
@@ -69,6 +71,7 @@ protected:
             errors.push_back(std::to_string(id) + " " + text);
         });
         host = std::make_unique<FakeHost>(rig->window.get());
+        recorder = std::make_unique<CaptureVideoRecorder>(*host);
     }
     std::vector<std::string> errorLines()
     {
@@ -81,7 +84,7 @@ protected:
     std::unique_ptr<FakeHost> host;
     std::mutex errorMutex;
     std::vector<std::string> errors;
-    Recorder recorder;
+    std::unique_ptr<CaptureVideoRecorder> recorder;
 };
 
 TEST_F(Recording, MovieIsAMotionJpegAviWithEveryFrame)
@@ -89,10 +92,12 @@ TEST_F(Recording, MovieIsAMotionJpegAviWithEveryFrame)
     SyntheticConfig config;
     config.fourccs = {kFourccYuy2};
     connect(config);
-    EXPECT_EQ(recorder.record(*host, path, {10, false, 2}), RecordingResult::Recorded);
+    const auto end = recordToTheEnd(*recorder, path, 2, 10);
+    EXPECT_TRUE(end.finished && end.ok);
     EXPECT_TRUE(errorLines().empty());
-    EXPECT_FALSE(recorder.recording());
-    EXPECT_TRUE(host->previewTimer) << "the preview goes on after the recording";
+    EXPECT_FALSE(recorder->running());
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"preview off", "preview on"}))
+        << "no preview grabs during the recording, and the preview again after it";
 
     std::string error;
     auto reader = video::AviReader::open(path, &error);
@@ -116,7 +121,7 @@ TEST_F(Recording, UncompressedWhenTheCompressionDialogSaysSo)
     config.fourccs = {kFourccMjpg};
     connect(config);
     rig->system.compression.codec = RecordingCodec::Uncompressed24;
-    EXPECT_EQ(recorder.record(*host, path, {5, false, 3}), RecordingResult::Recorded);
+    EXPECT_TRUE(recordToTheEnd(*recorder, path, 3, 5).ok);
     std::string error;
     auto reader = video::AviReader::open(path, &error);
     ASSERT_TRUE(reader) << error;
@@ -136,7 +141,7 @@ TEST_F(Recording, UnpluggedCameraEndsTheRecordingAndKeepsWhatWasWritten)
 {
     connect({});
     rig->camera->loseAfterFrames = 12;
-    EXPECT_EQ(recorder.record(*host, path, {10, false, 5}), RecordingResult::Recorded);
+    EXPECT_TRUE(recordToTheEnd(*recorder, path, 5, 10).ok);
     const auto lines = errorLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "1001 Video device lost");
@@ -152,7 +157,7 @@ TEST_F(Recording, UnpluggedCameraEndsTheRecordingAndKeepsWhatWasWritten)
 TEST_F(Recording, FolderThatCannotBeWrittenStartsNothing)
 {
     connect({});
-    EXPECT_EQ(recorder.record(*host, folder + "/missing/video01.avi", {10, false, 2}), RecordingResult::NotStarted);
+    EXPECT_FALSE(recordToTheEnd(*recorder, folder + "/missing/video01.avi", 2, 10).started);
     EXPECT_EQ(errorLines(), std::vector<std::string>{"1003 Cannot write capture file"});
     Status status;
     ASSERT_TRUE(rig->window->getStatus(status));
@@ -169,10 +174,11 @@ TEST_F(Recording, WriteErrorEndsTheRecordingWithAPlayableFile)
     connect(config);
     vq::test::FileSizeLimit limit(200 * 1024);
     ASSERT_TRUE(limit.ok());
-    const RecordingResult result = recorder.record(*host, path, {10, false, 60});
+    const auto end = recordToTheEnd(*recorder, path, 60, 10);
     limit.lift();
 
-    EXPECT_EQ(result, RecordingResult::Incomplete) << "a cut-off file is no motion video";
+    ASSERT_TRUE(end.finished);
+    EXPECT_FALSE(end.ok) << "a cut-off file is no motion video";
     const auto lines = errorLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "1003 Cannot write capture file");
@@ -191,8 +197,31 @@ TEST_F(Recording, NoWindowRecordsNothing)
 {
     connect({});
     host->forget();
-    EXPECT_EQ(recorder.record(*host, path, {10, false, 2}), RecordingResult::NoWindow);
+    EXPECT_FALSE(recorder->available());
+    EXPECT_FALSE(recordToTheEnd(*recorder, path, 2, 10).started);
     EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(host->calls.empty());
+}
+
+TEST_F(Recording, ZeroSecondsStartNothing)
+{
+    connect({});
+    EXPECT_FALSE(recordToTheEnd(*recorder, path, 0, 10).started);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Catches: a recording that never reports its end (a camera whose capture does not stop) and so
+// keeps the motion action busy for good.
+TEST_F(Recording, CaptureThatNeverEndsIsAbortedAtTheBound)
+{
+    connect({});
+    rig->camera->capturingNeverClears = true;
+    CaptureVideoRecorder quick(*host, std::chrono::milliseconds(50));
+    const auto end = recordToTheEnd(quick, path, 1, 10);
+    ASSERT_TRUE(end.finished);
+    EXPECT_FALSE(end.ok);
+    EXPECT_EQ(host->logs, std::vector<std::string>{"Capture did not stop"});
+    EXPECT_FALSE(quick.running());
 }
 
 // Catches: a recording whose camera was disconnected halfway (a driver change, the program's
@@ -202,23 +231,49 @@ TEST_F(Recording, WindowGoneDuringTheRecordingIsNoRecording)
     SyntheticRig live({}, std::make_shared<SteadyClock>());
     ASSERT_TRUE(live.connect());
     FakeHost liveHost(live.window.get());
-    liveHost.onPump = [&] {
-        if (liveHost.pumps == 1) {
-            live.window->driverDisconnect();
-            live.window.reset();
-            liveHost.isConnected = false;
-            liveHost.forget();
-        }
-    };
-    EXPECT_EQ(recorder.record(liveHost, path, {10, false, 30}), RecordingResult::Incomplete);
+    CaptureVideoRecorder liveRecorder(liveHost);
+    bool ranDuringTheRecording = false;
+    const auto end = recordToTheEnd(liveRecorder, path, 30, 10, false, [&] {
+        ranDuringTheRecording = liveRecorder.running();
+        live.window->driverDisconnect();
+        live.window.reset();
+        liveHost.isConnected = false;
+        liveHost.forget();
+    });
+    EXPECT_TRUE(ranDuringTheRecording) << "the event loop runs while the recording does";
+    ASSERT_TRUE(end.finished);
+    EXPECT_FALSE(end.ok);
     EXPECT_FALSE(liveHost.previewTimer);
-    EXPECT_FALSE(recorder.recording());
+    EXPECT_FALSE(liveRecorder.running());
 }
 
-TEST(RecorderBound, LengthAndFiveSecondsWhileRecording)
+// Catches: a cancel (the program's end) that waits for the recording's length, reports success,
+// or lets the removal of the file race the capture thread still writing it.
+TEST_F(Recording, CancelEndsAtOnceWithTheFileFinished)
 {
-    Recorder recorder;
-    EXPECT_EQ(recorder.stopBound(), std::chrono::milliseconds(2000));
+    SyntheticRig live({}, std::make_shared<SteadyClock>());
+    ASSERT_TRUE(live.connect());
+    FakeHost liveHost(live.window.get());
+    CaptureVideoRecorder liveRecorder(liveHost);
+    std::vector<bool> reported;
+    QObject::connect(&liveRecorder, &VideoRecorder::finished, [&](bool ok) { reported.push_back(ok); });
+    std::chrono::milliseconds bound{};
+    const auto end = recordToTheEnd(liveRecorder, path, 60, 10, false, [&] {
+        bound = liveRecorder.stopBound();
+        QTimer::singleShot(200, [&] { liveRecorder.cancel(); });
+    });
+    EXPECT_EQ(bound, std::chrono::seconds(65)) << "the length and five seconds";
+    EXPECT_EQ(liveRecorder.stopBound(), std::chrono::milliseconds(2000));
+    ASSERT_TRUE(end.finished);
+    EXPECT_EQ(reported, std::vector<bool>{false});
+    Status status;
+    ASSERT_TRUE(live.window->getStatus(status));
+    EXPECT_FALSE(status.capturingNow);
+    EXPECT_FALSE(liveHost.previewTimer) << "the camera goes next";
+    std::string error;
+    EXPECT_TRUE(video::AviReader::open(path, &error)) << "finished before cancel returned: " << error;
+    liveRecorder.cancel();
+    EXPECT_EQ(reported.size(), 1u) << "nothing to cancel";
 }
 
 } // namespace

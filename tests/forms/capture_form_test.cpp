@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -15,6 +16,7 @@
 #include "capture/capture_size.h"
 #include "capture/frame_path.h"
 #include "capture/recorder.h"
+#include "capture/video_recorder.h"
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
 #include "forms/option_keys.h"
@@ -495,7 +497,10 @@ TEST_F(CaptureForm, RecordingWithoutASoundInputSaysSoOnce)
     item(vq::keys::kCaptureAudio).setEditText(QStringLiteral("True"));
     item(vq::keys::kMotionDetectionCaptureVideoSec).setSpinValue(1);
     const QString path = QDir(folder.path()).filePath(QStringLiteral("movie.avi"));
-    EXPECT_EQ(form->RecordSequenceToFile(path), RecordingResult::Recorded);
+    QSignalSpy ended(&form->videoRecorder(), &VideoRecorder::finished);
+    ASSERT_TRUE(form->videoRecorder().start(path, 1, 10, true));
+    ASSERT_TRUE(ended.wait(15000));
+    EXPECT_TRUE(ended.at(0).at(0).toBool());
     const QString text = QStringLiteral("No audio input: recording video only");
     EXPECT_TRUE(pumpUntil([&] { return logText().contains(text); }));
     EXPECT_EQ(logText().count(text), 1);

@@ -17,6 +17,7 @@
 
 #include "form_fixture.h"
 #include "capture/driver_dialogs.h"
+#include "capture/video_recorder.h"
 #include "forms/option_keys.h"
 #include "platform/capture/capture_window.h"
 #include "platform/capture/synthetic_camera.h"
@@ -174,6 +175,34 @@ TEST_F(MotionForm, MotionEventUploadsSavesAndRecordsNumberedVideos)
     EXPECT_EQ(readFile(video(2)), first);
     expectWholeVideo(video(1), 10);
     EXPECT_FALSE(logText().contains(QStringLiteral("Motion detection failed"))) << logText().toStdString();
+}
+
+// Catches: a motion handler that holds the event loop until its recording has ended (a nested
+// loop), preview grabs during the recording, the preview left off after it, or the hidden file
+// of a killed run left in the folder for good.
+TEST_F(MotionForm, HandlerReturnsWhileTheRecordingRunsAndEndsItLater)
+{
+    switchOnMotion(false, false, true);
+    {
+        std::ofstream stale(QDir(videos.path()).filePath(QStringLiteral(".video-42.part")).toStdString());
+        stale << "left by a killed run";
+    }
+    module->TimerMotion->setEnabled(true);
+    module->TimerMotionTimer(nullptr);
+    EXPECT_TRUE(form->MotionBusy);
+    EXPECT_TRUE(form->videoRecorder().running()) << "the handler has returned, the recording runs on";
+    EXPECT_FALSE(module->TimerPreview->enabled());
+    EXPECT_FALSE(module->ActionVideoOptions->isEnabled());
+    const QStringList during = videoFolder();
+    ASSERT_EQ(during.size(), 1) << during.join(u' ').toStdString();
+    EXPECT_TRUE(during.front().startsWith(QStringLiteral(".video-")) && during.front() != QStringLiteral(".video-42.part"))
+        << "the stale file went, the new recording's file is there";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->MotionBusy; }, 15000));
+    EXPECT_EQ(videoFolder(), QStringList{QStringLiteral("video01.avi")});
+    expectWholeVideo(video(1), 10);
+    EXPECT_TRUE(module->TimerPreview->enabled());
+    EXPECT_TRUE(module->ActionVideoOptions->isEnabled());
 }
 
 // Catches: a second recording started while one runs, or motion during a recording lost.
