@@ -121,7 +121,7 @@ TEST_F(AlbumForm, ACorruptPictureIsLoggedAndNamedNeverCrashes)
     }
     select(QStringLiteral("bad.avi"));
     EXPECT_TRUE(form->fcImagerAlbumPreview->isHidden());
-    const QString text = log();
+    const QString text = logText();
     EXPECT_TRUE(text.contains(QStringLiteral("Load album image file failed"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Open album avi file failed"))) << text.toStdString();
 
@@ -258,13 +258,13 @@ TEST_F(AlbumForm, ToolBarDeleteNeedsTheListsFocusAndReportsAFailure)
     module->ActionDeleteExecute(nullptr);
     EXPECT_TRUE(confirm->asked.isEmpty()) << "without the focus nothing is asked";
     focused = true;
-    files->failRemove = true;
+    fileOps->failRemove = true;
     module->ActionDeleteExecute(nullptr);
     EXPECT_TRUE(QFile::exists(at(QStringLiteral("p5.jpg"))));
     EXPECT_EQ(confirm->reported.size(), 1);
     EXPECT_TRUE(confirm->reported.value(0).startsWith(QStringLiteral("Delete album file failed")));
     EXPECT_EQ(form->SelectedPath, at(QStringLiteral("p5.jpg")));
-    files->failRemove = false;
+    fileOps->failRemove = false;
     module->ActionDeleteExecute(nullptr);
     EXPECT_FALSE(QFile::exists(at(QStringLiteral("p5.jpg"))));
     EXPECT_EQ(form->SelectedPath, at(QStringLiteral("p4.jpg"))) << "the last one's neighbour is before it";
@@ -301,7 +301,7 @@ TEST_F(AlbumForm, SaveAsWritesAFileAnOutsideReaderOpens)
     saveDialog->choice = vq::album::SaveChoice{at(QStringLiteral("z.jpg")), 1};
     module->ActionSaveImageExecute(nullptr);
     EXPECT_EQ(confirm->reported, QStringList{QString::fromLatin1(vq::album::kSaveFailed)});
-    EXPECT_TRUE(log().contains(QStringLiteral("Save image file failed")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Save image file failed")));
     EXPECT_TRUE(QFileInfo(at(QStringLiteral("z.jpg"))).isDir());
 }
 

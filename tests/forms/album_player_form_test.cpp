@@ -211,7 +211,7 @@ TEST_F(AlbumPlayerForm, ABrokenVideoIsLoggedAndHidesThePreviews)
             EXPECT_EQ(form->fcLabelName->text(), n);
         }
     }
-    EXPECT_TRUE(log().contains(QStringLiteral("Open album avi file failed")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Open album avi file failed")));
 }
 
 TEST_F(AlbumPlayerForm, TheImagePageShowsTheVideoAtItsSizeWithoutTheViewersEffects)

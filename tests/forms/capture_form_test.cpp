@@ -6,25 +6,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include "form_fixture.h"
+
 #include "capture/capture_size.h"
 #include "capture/frame_path.h"
 #include "capture/recorder.h"
 #include "capture/video_recorder.h"
-#include "forms/TDataModule1.h"
-#include "forms/TFormGhost.h"
 #include "forms/option_keys.h"
 #include "platform/capture/capture_window.h"
 #include "platform/capture/synthetic_camera.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/tray_service.h"
-#include "shell/app_paths.h"
 
 namespace {
 
@@ -32,28 +28,18 @@ using namespace vq::capture;
 
 constexpr const char *kTestCamera = "Test Pattern Camera synthetic:0";
 
-class CaptureForm : public ::testing::Test {
+class CaptureForm : public FormFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
         // Read when the capture system is made, at the driver list of the start-up.
         qputenv("VQ_SYNTHETIC_CAMERA", "1");
-        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
-        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
-        DataModule1 = module.get();
-        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
-        FormGhost = form.get();
-        form->endLoop = [this] { ++loopEnds; };
+        FormFixture::SetUp();
         form->CapturePause = [this](int ms) { pauses.push_back(ms); };
     }
     void TearDown() override
     {
-        form.reset();
-        FormGhost = nullptr;
-        module.reset();
-        DataModule1 = nullptr;
-        vq::shell::AppPaths::setProgramFolderForTesting(QString());
+        FormFixture::TearDown();
         qunsetenv("VQ_SYNTHETIC_CAMERA");
     }
 
@@ -75,12 +61,6 @@ protected:
         return camera;
     }
 
-    TwwInspectorItem &item(QLatin1String tag) const
-    {
-        TwwInspectorItem *i = form->InspectorOptions->FindItemByTagString(tag);
-        EXPECT_NE(i, nullptr) << tag.data();
-        return *i;
-    }
     // The actions of the driver dialogs and the movie; a data module without one answers `absent`.
     bool actionVisible(const char *name, bool absent) const
     {
@@ -93,11 +73,6 @@ protected:
         return a ? a->isEnabled() : absent;
     }
     std::uint32_t motionColour() const { return form->fcShapeBtnMotion->property("colour").toUInt(); }
-    QString logText() const
-    {
-        QFile log(QDir(folder.path()).filePath(QStringLiteral("vq.log")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    }
     // Lets queued calls run until `done` holds or five seconds pass.
     template <class Predicate> bool pumpUntil(Predicate done)
     {
@@ -133,13 +108,7 @@ protected:
         return ids;
     }
 
-    QTemporaryDir folder;
-    vq::desktop::FakeDesktopServices desktop;
-    vq::desktop::FakeErrorReporter errors;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TFormGhost> form;
     std::vector<int> pauses;
-    int loopEnds = 0;
 };
 
 // Catches: a first start that lists no test camera, connects nothing, asks for another size or

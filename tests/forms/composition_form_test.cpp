@@ -3,22 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "form_fixture.h"
+
 #include "capture/composition.h"
 #include "capture/composition_options.h"
 #include "capture/frame_path.h"
-#include "forms/TDataModule1.h"
-#include "forms/TFormGhost.h"
 #include "imaging/imager_widget.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/file_chooser.h"
-#include "platform/desktop/tray_service.h"
-#include "shell/app_paths.h"
 
 namespace {
 
@@ -41,50 +36,16 @@ public:
     vq::imaging::PixelStore empty;
 };
 
-class CompositionForm : public ::testing::Test {
+class CompositionForm : public FormFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
-        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
-        DataModule1 = module.get();
-        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors, nullptr, &files});
-        FormGhost = form.get();
+        FormFixture::SetUp();
         form->VideoWidth = 320;
         form->VideoHeight = 240;
         form->FrameBitmapSource = [this]() -> const FrameBitmap24 * { return &frame; };
     }
-    void TearDown() override
-    {
-        form.reset();
-        module.reset();
-        vq::shell::AppPaths::setProgramFolderForTesting(QString());
-    }
-    TwwInspectorItem &item(const char *tag) const
-    {
-        TwwInspectorItem *i = form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag));
-        EXPECT_NE(i, nullptr) << tag;
-        return *i;
-    }
-    void set(const char *tag, const QString &value) { item(tag).setEditText(value); }
-    QString log() const
-    {
-        QFile f(folder.filePath(QStringLiteral("vq.log")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    std::uint64_t generation() const
-    {
-        const auto p = form->OutputPicture.take();
-        return p ? p->generation() : 0;
-    }
 
-    QTemporaryDir folder;
-    vq::desktop::FakeDesktopServices desktop;
-    vq::desktop::FakeErrorReporter errors;
-    vq::desktop::FakeFileChooser files;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TFormGhost> form;
     FrameBitmap24 frame = solidFrame(160, 120, 77);
 };
 
@@ -156,7 +117,7 @@ TEST_F(CompositionForm, FailureIsLoggedAndTheNextCompositionRuns)
     form->ComposePicture(false);
     EXPECT_FALSE(form->ComposeBusy);
     EXPECT_EQ(generation(), before);
-    EXPECT_TRUE(log().contains(QStringLiteral("  Refreshing main image failed"))) << log().toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("  Refreshing main image failed"))) << logText().toStdString();
     form->LiveImage = nullptr;
     form->ComposePicture(false);
     EXPECT_EQ(generation(), before + 1);
@@ -280,7 +241,7 @@ TEST_F(WatermarkForm, MissingBrokenAndEmptyPaths)
     form->LoadWatermark();
     EXPECT_TRUE(form->Watermark.empty());
     EXPECT_TRUE(form->WatermarkLoading) << "a missing file leaves the watermark off";
-    EXPECT_FALSE(log().contains(QStringLiteral("Load watermark file failed")));
+    EXPECT_FALSE(logText().contains(QStringLiteral("Load watermark file failed")));
 
     const QString broken = folder.filePath(QStringLiteral("broken.png"));
     QFile f(broken);
@@ -291,7 +252,7 @@ TEST_F(WatermarkForm, MissingBrokenAndEmptyPaths)
     form->LoadWatermark();
     EXPECT_TRUE(form->Watermark.empty());
     EXPECT_FALSE(form->WatermarkLoading);
-    EXPECT_TRUE(log().contains(QStringLiteral("  Load watermark file failed")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("  Load watermark file failed")));
     EXPECT_TRUE(errors.shown.isEmpty()) << "nothing is shown to the user";
 }
 
@@ -364,7 +325,7 @@ TEST_F(WatermarkForm, CutOffFilesLogAndStampNothing)
         set("Picture file", cut);
         form->LoadWatermark();
         EXPECT_TRUE(form->Watermark.empty()) << format;
-        EXPECT_TRUE(log().contains(QStringLiteral("  Load watermark file failed"))) << format;
+        EXPECT_TRUE(logText().contains(QStringLiteral("  Load watermark file failed"))) << format;
         form->ComposePicture(false);
         const auto published = form->OutputPicture.take();
         ASSERT_NE(published, nullptr);
@@ -380,7 +341,7 @@ TEST_F(WatermarkForm, PathOfBlanksIsNoFile)
     form->LoadWatermark();
     EXPECT_EQ(form->Watermark.width, 8) << "kept, as for an empty path";
     EXPECT_FALSE(form->WatermarkLoading);
-    EXPECT_FALSE(log().contains(QStringLiteral("Load watermark file failed")));
+    EXPECT_FALSE(logText().contains(QStringLiteral("Load watermark file failed")));
 }
 
 // ---- size handler ----

@@ -1,19 +1,14 @@
 // The effect handlers through the real main window: the live effects reach the output picture of
 // the next composition, the viewer's stay on the Image page, and both actions open their group.
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "form_fixture.h"
+
 #include "capture/frame_path.h"
-#include "forms/TDataModule1.h"
-#include "forms/TFormGhost.h"
 #include "imaging/effect_handlers.h"
 #include "imaging/imager_widget.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/tray_service.h"
-#include "shell/app_paths.h"
 
 namespace {
 
@@ -31,16 +26,11 @@ FrameBitmap24 rampFrame(int w, int h)
     return f;
 }
 
-class EffectsForm : public ::testing::Test {
+class EffectsForm : public FormFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
-        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
-        DataModule1 = module.get();
-        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
-        FormGhost = form.get();
+        FormFixture::SetUp();
         if (!qobject_cast<vq::imaging::ImagerWidget *>(form->ImageMain)) {
             auto *imager = new vq::imaging::ImagerWidget(form->fcPanel1);
             imager->applyPreset(*vq::imaging::findImagerPreset("ImageMain"));
@@ -57,18 +47,7 @@ protected:
                                 "Enable time/time stamp", "Enable picture stamp"})
             live(tag).SetOptionOn(false);
     }
-    void TearDown() override
-    {
-        form.reset();
-        module.reset();
-        vq::shell::AppPaths::setProgramFolderForTesting(QString());
-    }
-    TwwInspectorItem &live(const char *tag) const
-    {
-        TwwInspectorItem *i = form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag));
-        EXPECT_NE(i, nullptr) << tag;
-        return *i;
-    }
+    TwwInspectorItem &live(const char *tag) const { return item(tag); }
     TwwInspectorItem &viewer(const char *tag) const
     {
         TwwInspectorItem *i = form->InspectorImageEffects->FindItemByTagString(QString::fromLatin1(tag));
@@ -90,11 +69,6 @@ protected:
     }
     vq::imaging::ImagerModel &viewerModel() const { return form->fcImagerAlbumImage->model(); }
 
-    QTemporaryDir folder;
-    vq::desktop::FakeDesktopServices desktop;
-    vq::desktop::FakeErrorReporter errors;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TFormGhost> form;
     FrameBitmap24 frame = rampFrame(160, 120);
 };
 

@@ -21,19 +21,23 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
-        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
+        auto fakeTray = std::make_unique<vq::desktop::FakeTrayService>();
+        tray = fakeTray.get();
+        module = std::make_unique<TDataModule1>(std::move(fakeTray));
         DataModule1 = module.get();
         form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors, &effects, &files});
         FormGhost = form.get();
-        form->endLoop = [] {};
+        form->endLoop = [this] { ++loopEnds; };
     }
     void TearDown() override
     {
         form.reset();
+        FormGhost = nullptr;
         module.reset();
+        DataModule1 = nullptr;
         vq::shell::AppPaths::setProgramFolderForTesting(QString());
     }
-    TwwInspectorItem &item(const char *tag) { return *form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag)); }
+    TwwInspectorItem &item(const char *tag) const { return item(QLatin1String(tag)); }
     TwwInspectorItem &item(QLatin1String tag) const
     {
         TwwInspectorItem *found = form->InspectorOptions->FindItemByTagString(tag);
@@ -42,11 +46,18 @@ protected:
     }
     void set(QLatin1String tag, const QString &text) { item(tag).setEditText(text); }
     void set(QLatin1String tag, const char *text) { set(tag, QString::fromUtf8(text)); }
+    void set(const char *tag, const QString &text) { set(QLatin1String(tag), text); }
     /// A program write followed by the item's handler, as an edit in the table does.
     void change(QLatin1String tag, const char *text)
     {
         set(tag, text);
         form->InspectorOptions->callItemChanged(tag);
+    }
+    /// The generation of the output picture published last; 0 before the first.
+    std::uint64_t generation() const
+    {
+        const auto p = form->OutputPicture.take();
+        return p ? p->generation() : 0;
     }
     QString logText() const
     {
@@ -59,6 +70,9 @@ protected:
     vq::desktop::FakeErrorReporter errors;
     vq::desktop::FakeWindowEffects effects;
     vq::desktop::FakeFileChooser files;
+    vq::desktop::FakeTrayService *tray = nullptr;
     std::unique_ptr<TDataModule1> module;
     std::unique_ptr<TFormGhost> form;
+    /// Ends of the message loop the program asked for.
+    int loopEnds = 0;
 };

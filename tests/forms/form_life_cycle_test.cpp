@@ -5,62 +5,25 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "forms/TDataModule1.h"
-#include "forms/TFormGhost.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/tray_service.h"
+#include "form_fixture.h"
 #include "platform/profile/profile_file.h"
-#include "shell/app_paths.h"
 
 namespace {
 
-class FormFixture : public ::testing::Test {
+class FormLifeCycle : public FormFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
-        auto fakeTray = std::make_unique<vq::desktop::FakeTrayService>();
-        tray = fakeTray.get();
-        module = std::make_unique<TDataModule1>(std::move(fakeTray));
-        DataModule1 = module.get();
-        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
-        FormGhost = form.get();
-        form->endLoop = [this] { ++loopEnds; };
-    }
-    void TearDown() override
-    {
-        form.reset();
-        module.reset();
-        vq::shell::AppPaths::setProgramFolderForTesting(QString());
-    }
-    QString text(const char *tag) const
-    {
-        return form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag))->EditText();
-    }
-    void setText(const char *tag, const char *value)
-    {
-        form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag))->setEditText(QString::fromLatin1(value));
-    }
+    QString text(const char *tag) const { return item(tag).EditText(); }
+    void setText(const char *tag, const char *value) { set(tag, QString::fromLatin1(value)); }
     QString iniPath() const { return folder.path() + QStringLiteral("/vq.ini"); }
-
-    QTemporaryDir folder;
-    vq::desktop::FakeDesktopServices desktop;
-    vq::desktop::FakeErrorReporter errors;
-    vq::desktop::FakeTrayService *tray = nullptr;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TFormGhost> form;
-    int loopEnds = 0;
 };
 
-TEST_F(FormFixture, StartUpRunsItsStepsInOrderAndEndsInitialized)
+TEST_F(FormLifeCycle, StartUpRunsItsStepsInOrderAndEndsInitialized)
 {
     QStringList steps;
     form->startupProbe = [&](const char *step) { steps << QString::fromLatin1(step); };
@@ -81,7 +44,7 @@ TEST_F(FormFixture, StartUpRunsItsStepsInOrderAndEndsInitialized)
 }
 
 // Catches: a failing step that lets the rest of the start-up run, or shows no error.
-TEST_F(FormFixture, FailingStepStopsTheStartUpAndIsShownOnce)
+TEST_F(FormLifeCycle, FailingStepStopsTheStartUpAndIsShownOnce)
 {
     QStringList steps;
     form->startupProbe = [&](const char *step) {
@@ -96,7 +59,7 @@ TEST_F(FormFixture, FailingStepStopsTheStartUpAndIsShownOnce)
     EXPECT_FALSE(steps.contains(QStringLiteral("picture-server clients")));
 }
 
-TEST_F(FormFixture, WindowPlaceFromTheStoredLayout)
+TEST_F(FormLifeCycle, WindowPlaceFromTheStoredLayout)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
@@ -133,7 +96,7 @@ TEST_F(FormFixture, WindowPlaceFromTheStoredLayout)
 
 // Catches: a close request that saves or ends the program instead of minimising it while the
 // tray icon offers "Exit".
-TEST_F(FormFixture, CloseRequestsOnlyMinimiseWhileTheTrayIconShows)
+TEST_F(FormLifeCycle, CloseRequestsOnlyMinimiseWhileTheTrayIconShows)
 {
     tray->availableFlag = true;
     form->FormCreate(nullptr);
@@ -149,7 +112,7 @@ TEST_F(FormFixture, CloseRequestsOnlyMinimiseWhileTheTrayIconShows)
 
 // Catches: a close box that only minimises when no tray icon offers "Exit", leaving the program
 // with no way out from the window; or one that ends the program while the icon is there.
-TEST_F(FormFixture, CloseBoxEndsTheProgramOnlyWithoutATrayIcon)
+TEST_F(FormLifeCycle, CloseBoxEndsTheProgramOnlyWithoutATrayIcon)
 {
     struct Case {
         const char *name;
@@ -196,7 +159,7 @@ TEST_F(FormFixture, CloseBoxEndsTheProgramOnlyWithoutATrayIcon)
     EXPECT_TRUE(QFile::exists(iniPath()));
 }
 
-TEST_F(FormFixture, RealEndStoresTheLayoutStopsActivitiesAndEndsTheLoop)
+TEST_F(FormLifeCycle, RealEndStoresTheLayoutStopsActivitiesAndEndsTheLoop)
 {
     form->FormCreate(nullptr);
     form->VideoWidth = 640;
@@ -212,7 +175,7 @@ TEST_F(FormFixture, RealEndStoresTheLayoutStopsActivitiesAndEndsTheLoop)
         EXPECT_TRUE(busy);
 }
 
-TEST_F(FormFixture, TrayExitEndsTheProgramEvenWhileHidden)
+TEST_F(FormLifeCycle, TrayExitEndsTheProgramEvenWhileHidden)
 {
     setText("Minimize on start", "True");
     tray->availableFlag = true;
@@ -223,7 +186,7 @@ TEST_F(FormFixture, TrayExitEndsTheProgramEvenWhileHidden)
     EXPECT_TRUE(form->ComposeBusy);
 }
 
-TEST_F(FormFixture, ApplyAllRunsTheMainTableHandlersInTheirFixedOrder)
+TEST_F(FormLifeCycle, ApplyAllRunsTheMainTableHandlersInTheirFixedOrder)
 {
     QStringList order;
     const QStringList tags = {"Picture transperarency", "Video Window Size", "EnableFTP", "Enable HTTP Server",
@@ -259,7 +222,7 @@ TEST_F(FormFixture, ApplyAllRunsTheMainTableHandlersInTheirFixedOrder)
     EXPECT_TRUE(enable->IsOptionOn());
 }
 
-TEST_F(FormFixture, HideButtonAndSplitterWidths)
+TEST_F(FormLifeCycle, HideButtonAndSplitterWidths)
 {
     form->FormCreate(nullptr);
     form->fcPanelInspector->setFixedWidth(200);
@@ -282,7 +245,7 @@ TEST_F(FormFixture, HideButtonAndSplitterWidths)
     EXPECT_EQ(form->fcPanelInspector->width(), 200);
 }
 
-TEST_F(FormFixture, ExpandButtonTogglesEveryVisibleRowAndOpenGroupAlwaysCollapsesFirst)
+TEST_F(FormLifeCycle, ExpandButtonTogglesEveryVisibleRowAndOpenGroupAlwaysCollapsesFirst)
 {
     form->FormCreate(nullptr);
     TwwDataInspector &opts = *form->InspectorOptions;
@@ -305,7 +268,7 @@ TEST_F(FormFixture, ExpandButtonTogglesEveryVisibleRowAndOpenGroupAlwaysCollapse
         << "hidden rows are left alone";
 }
 
-TEST_F(FormFixture, TitleButtonsSwitchPages)
+TEST_F(FormLifeCycle, TitleButtonsSwitchPages)
 {
     form->FormCreate(nullptr);
     form->fcButtonGroupTitlefcShapeBtnImage->click();
@@ -327,7 +290,7 @@ QString iniText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-TEST_F(FormFixture, FirstRealEndCreatesTheSettingsFileWithEveryItem)
+TEST_F(FormLifeCycle, FirstRealEndCreatesTheSettingsFileWithEveryItem)
 {
     form->FormCreate(nullptr);
     form->fcShapeBtnExitClick(nullptr);
@@ -343,7 +306,7 @@ TEST_F(FormFixture, FirstRealEndCreatesTheSettingsFileWithEveryItem)
 }
 
 // Catches: settings read from the current folder instead of the program's own.
-TEST_F(FormFixture, SettingsComeFromTheProgramFolderWhateverTheCurrentFolder)
+TEST_F(FormLifeCycle, SettingsComeFromTheProgramFolderWhateverTheCurrentFolder)
 {
     QFile ini(iniPath());
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -363,7 +326,7 @@ TEST_F(FormFixture, SettingsComeFromTheProgramFolderWhateverTheCurrentFolder)
     EXPECT_TRUE(iniText(folder.path() + QStringLiteral("/vq.log")).contains(QStringLiteral("Invalid option value: Jpeg Quality")));
 }
 
-TEST_F(FormFixture, SessionCommitSavesAndTheProgramGoesOn)
+TEST_F(FormLifeCycle, SessionCommitSavesAndTheProgramGoesOn)
 {
     form->FormCreate(nullptr);
     form->commitSessionData();
@@ -377,7 +340,7 @@ TEST_F(FormFixture, SessionCommitSavesAndTheProgramGoesOn)
 
 namespace {
 // Catches: a size chosen in the option table that never reaches the picture.
-TEST_F(FormFixture, VideoWindowSizeChosenInTheTableResizesThePicture)
+TEST_F(FormLifeCycle, VideoWindowSizeChosenInTheTableResizesThePicture)
 {
     form->FormCreate(nullptr);
     TwwInspectorItem *size = form->InspectorOptions->FindItemByTagString(QStringLiteral("Video Window Size"));
@@ -391,7 +354,7 @@ TEST_F(FormFixture, VideoWindowSizeChosenInTheTableResizesThePicture)
 
 namespace {
 // Catches: a settings file the start-up could not read replaced by defaults at the end.
-TEST_F(FormFixture, SettingsFileOverTheCapSurvivesARunByteForByte)
+TEST_F(FormLifeCycle, SettingsFileOverTheCapSurvivesARunByteForByte)
 {
     QByteArray big = "[Options]\r\nFTPUsername=mine\r\nForeign Key=kept\r\n";
     big += QByteArray(int(vq::profile::ProfileFile::kMaxFileSize), ';');
@@ -430,7 +393,7 @@ int exitLines(const QString &log)
 
 // Catches: SIGTERM inside a message box of the start-up runs the shut-down, and the start-up
 // then carries on (the window back, timers and capture started after everything was stopped).
-TEST_F(FormFixture, RealEndInsideAStartUpWaitStopsTheStartUp)
+TEST_F(FormLifeCycle, RealEndInsideAStartUpWaitStopsTheStartUp)
 {
     vq::shell::SignalBridge bridge;
     ASSERT_TRUE(bridge.isInstalled());
@@ -459,7 +422,7 @@ TEST_F(FormFixture, RealEndInsideAStartUpWaitStopsTheStartUp)
 }
 
 // Catches: SIGHUP and SIGTERM together at logout running the shut-down twice.
-TEST_F(FormFixture, SecondRealEndDoesNotRunTheShutDownAgain)
+TEST_F(FormLifeCycle, SecondRealEndDoesNotRunTheShutDownAgain)
 {
     form->FormCreate(nullptr);
     vq::shell::SignalBridge bridge;
@@ -490,7 +453,7 @@ void writeIni(const QString &path, const QByteArray &options)
 
 // Catches: stored sizes applied without bounds (a 32767-pixel window holding gigabytes, an
 // options panel that pushes the video area out of reach and comes back with F8).
-TEST_F(FormFixture, StoredSizesAreHeldToTheScreenAndTheWindow)
+TEST_F(FormLifeCycle, StoredSizesAreHeldToTheScreenAndTheWindow)
 {
     writeIni(iniPath(), "FormWidth=99999999\r\nFormHeight=2147483647\r\nFormLeft=2147483647\r\n"
                         "PanelInspectorWidth=99999\r\nSplitterLeft=99999\r\n");
@@ -514,7 +477,7 @@ TEST_F(FormFixture, StoredSizesAreHeldToTheScreenAndTheWindow)
     EXPECT_LE(text("FormWidth").toInt(), largest.width()) << "the held size is what is saved";
 }
 
-TEST_F(FormFixture, MiscTextsThatAreNoNumbersFallBackAndAreLogged)
+TEST_F(FormLifeCycle, MiscTextsThatAreNoNumbersFallBackAndAreLogged)
 {
     writeIni(iniPath(), "PanelWidth=wide\r\nPanelHeight=99999\r\nFormWidth=big\r\nTitleActiveButton=\r\n");
     form->FormCreate(nullptr);

@@ -83,11 +83,9 @@ TEST_F(KeysForm, F8HidesAndRestoresAndF9CollapsesAndExpands)
 // Catches: Shift+M taking the close road, which ends the program when no tray icon shows.
 TEST_F(KeysForm, ShiftMOnlyMinimisesWithoutATray)
 {
-    int ends = 0;
-    form->endLoop = [&] { ++ends; };
     press(Qt::Key_M, Qt::ShiftModifier);
     EXPECT_TRUE(form->Minimized);
-    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(loopEnds, 0);
     EXPECT_FALSE(form->ComposeBusy);
 }
 

@@ -90,8 +90,6 @@ protected:
         if (!form->shutDown())
             form->requestRealEnd();
         FormFixture::TearDown();
-        FormGhost = nullptr;
-        DataModule1 = nullptr;
         server.stop();
     }
 

@@ -3,9 +3,10 @@
 // window.
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "form_fixture.h"
 
 #include "capture/capture_now.h"
 #include "capture/driver_dialogs.h"
@@ -13,12 +14,7 @@
 #include "capture/preview.h"
 #include "capture/preview_rig.h"
 #include "capture/sound_player.h"
-#include "forms/TDataModule1.h"
-#include "forms/TFormGhost.h"
 #include "forms/option_keys.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/tray_service.h"
-#include "shell/app_paths.h"
 
 namespace {
 
@@ -55,17 +51,11 @@ public:
     }
 };
 
-class PreviewForm : public ::testing::Test {
+class PreviewForm : public FormFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
-        module = std::make_unique<TDataModule1>(std::make_unique<vq::desktop::FakeTrayService>());
-        DataModule1 = module.get();
-        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
-        FormGhost = form.get();
-        form->endLoop = [] {};
+        FormFixture::SetUp();
         auto player = std::make_shared<RecordingSound>();
         sound = player.get();
         form->CaptureSoundPlayer = player;
@@ -77,20 +67,7 @@ protected:
         module->TimerPreview->setEnabled(false);
         form->CaptureWindowSource = nullptr;
         rig.reset();
-        form.reset();
-        module.reset();
-        vq::shell::AppPaths::setProgramFolderForTesting(QString());
-    }
-    TwwInspectorItem &item(QLatin1String tag) const
-    {
-        TwwInspectorItem *i = form->InspectorOptions->FindItemByTagString(tag);
-        EXPECT_NE(i, nullptr) << tag.data();
-        return *i;
-    }
-    std::uint64_t generation() const
-    {
-        const auto p = form->OutputPicture.take();
-        return p ? p->generation() : 0;
+        FormFixture::TearDown();
     }
 
     // A test pattern camera in real time, its frames composed as the capture connection does.
@@ -118,11 +95,6 @@ protected:
         form->Connected = true;
     }
 
-    QTemporaryDir folder;
-    vq::desktop::FakeDesktopServices desktop;
-    vq::desktop::FakeErrorReporter errors;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TFormGhost> form;
     RecordingSound *sound = nullptr;
     std::unique_ptr<SyntheticRig> rig;
     vq::capture::FramePath framePath;

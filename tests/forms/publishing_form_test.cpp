@@ -52,7 +52,6 @@ protected:
     {
         ASSERT_TRUE(pictures.isValid());
         FormFixture::SetUp();
-        form->endLoop = [this] { ++loopEnds; };
         // The picture server may be started by the FTP interval handler: keep it on loopback and
         // its port-replaced box out of the way.
         form->HttpLoopbackOnly = true;
@@ -62,8 +61,6 @@ protected:
     void TearDown() override
     {
         FormFixture::TearDown();
-        FormGhost = nullptr;
-        DataModule1 = nullptr;
         server.stop();
     }
 
@@ -101,7 +98,6 @@ protected:
 
     QTemporaryDir pictures;
     vq::test::FtpServer server;
-    int loopEnds = 0;
 };
 
 // Catches: a switch that leaves its timer running when off, starts it with the interval item off,

@@ -5,17 +5,13 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "forms/TDataModule1.h"
-#include "forms/TFormGhost.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/tray_service.h"
+#include "form_fixture.h"
 #include "platform/http/curl_client.h"
 #include "platform/jpeg/jpeg_codec.h"
 #include "server/connection_list.h"
@@ -23,7 +19,6 @@
 #include "server/page_template.h"
 #include "server/picture_server.h"
 #include "server/server_texts.h"
-#include "shell/app_paths.h"
 #include "shell/option_view.h"
 
 using namespace std::chrono_literals;
@@ -42,18 +37,11 @@ vq::imaging::Picture24 patterned(int width, int height)
     return p;
 }
 
-class ServerFormFixture : public ::testing::Test {
+class ServerFormFixture : public FormFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        vq::shell::AppPaths::setProgramFolderForTesting(folder.path());
-        auto fakeTray = std::make_unique<vq::desktop::FakeTrayService>();
-        module = std::make_unique<TDataModule1>(std::move(fakeTray));
-        DataModule1 = module.get();
-        form = std::make_unique<TFormGhost>(*module, FormServices{&desktop, &errors});
-        FormGhost = form.get();
-        form->endLoop = [this] { ++loopEnds; };
+        FormFixture::SetUp();
         clock = std::make_shared<vq::server::ManualClock>();
         hosts = std::make_shared<vq::server::FakeHostInfo>();
         hosts->result = vq::server::HostAddresses{"camhost", {"127.0.0.1", "10.1.2.3"}};
@@ -67,14 +55,6 @@ protected:
         setText("HTTP Server Port", QString::number(port));
         setText("HTTP Temp Address", address(port));
     }
-    void TearDown() override
-    {
-        form.reset();
-        module.reset();
-        FormGhost = nullptr;
-        DataModule1 = nullptr;
-        vq::shell::AppPaths::setProgramFolderForTesting(QString());
-    }
     void start()
     {
         form->FormCreate(nullptr);
@@ -85,12 +65,7 @@ protected:
         form->OutputPicture.publish(patterned(176, 144));
     }
     static QString address(std::uint16_t p) { return QStringLiteral("http://127.0.0.1:%1/").arg(p); }
-    TwwInspectorItem &option(const char *tag) const
-    {
-        TwwInspectorItem *item = form->InspectorOptions->FindItemByTagString(QString::fromLatin1(tag));
-        EXPECT_NE(item, nullptr) << tag;
-        return *item;
-    }
+    TwwInspectorItem &option(const char *tag) const { return item(tag); }
     QString text(const char *tag) const { return option(tag).EditText(); }
     void setText(const char *tag, const QString &value) { option(tag).setEditText(value); }
     // What a user's edit in the table does.
@@ -120,16 +95,10 @@ protected:
         return client.get(vq::testing::url(port, path), options);
     }
 
-    QTemporaryDir folder;
-    vq::desktop::FakeDesktopServices desktop;
-    vq::desktop::FakeErrorReporter errors;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TFormGhost> form;
     std::shared_ptr<vq::server::ManualClock> clock;
     std::shared_ptr<vq::server::FakeHostInfo> hosts;
     QStringList messages;
     std::uint16_t port = 0;
-    int loopEnds = 0;
 };
 
 vq::jpeg::DecodedImage decode(const std::string &body)

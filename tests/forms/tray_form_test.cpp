@@ -10,8 +10,6 @@ class TrayFixture : public FormFixture {
 protected:
     void start(bool trayHost, const char *hideMinimized = "True")
     {
-        tray = dynamic_cast<vq::desktop::FakeTrayService *>(module->TrayIcon);
-        ASSERT_NE(tray, nullptr);
         tray->availableFlag = trayHost;
         item("Hide minimized window").setEditText(QString::fromLatin1(hideMinimized));
         form->FormCreate(nullptr);
@@ -22,8 +20,6 @@ protected:
     }
     bool previewing() const { return module->TimerPreview->enabled(); }
     static void settle() { QCoreApplication::processEvents(); }
-
-    vq::desktop::FakeTrayService *tray = nullptr;
 };
 
 // Catches: with no tray host, "_" then a restore from the task bar leaves Minimized set
