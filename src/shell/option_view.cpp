@@ -520,8 +520,12 @@ OptionTreeView::OptionTreeView(TwwDataInspector &table, OptionViewLook look, QWi
     pal.setColor(QPalette::Base, colourFromValue(look.background));
     pal.setColor(QPalette::Window, colourFromValue(look.background));
     pal.setColor(QPalette::AlternateBase, colourFromValue(0xFFFBF0));
-    pal.setColor(QPalette::Highlight, colourFromValue(0xFFFBF0));
-    pal.setColor(QPalette::HighlightedText, QColor(Qt::black));
+    // The selected row stands out in the inactive group too: the focus is often elsewhere (an
+    // open editor, the live picture) while the user looks for the row just clicked.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Highlight, colourFromValue(kSelectedRowColour));
+        pal.setColor(group, QPalette::HighlightedText, QColor(Qt::black));
+    }
     setPalette(pal);
 
     header()->setMinimumSectionSize(20);

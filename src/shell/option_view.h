@@ -23,6 +23,9 @@ struct OptionViewLook {
     std::uint32_t background = 0xFFFBF0;  ///< Windows colour value (red in the low byte)
 };
 
+/// Background of the selected row in both tables: the title banner's blue, under black text.
+inline constexpr std::uint32_t kSelectedRowColour = 0xF59676;
+
 inline constexpr OptionViewLook kInspectorOptionsLook{139, 0xFFFBF0};
 inline constexpr OptionViewLook kInspectorImageEffectsLook{129, 0xFCE9D0};
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,6 +23,7 @@
 #include <QToolTip>
 #include <QHelpEvent>
 
+#include <cmath>
 #include <functional>
 
 using vq::shell::OptionTreeModel;
@@ -519,6 +521,56 @@ TEST_F(OptionView, CellLines)
     EXPECT_EQ(pixel(caption.center().x(), caption.y()), qRgb(0, 0, 0));
     // The table's background.
     EXPECT_EQ(pixel(data.center().x(), data.center().y() + 3), qRgb(0xF0, 0xFB, 0xFF));
+}
+
+// Catches: a selected row painted like every other row (its colour was the table's own), so the
+// user could not tell which option a click or an arrow key had chosen, above all once the focus
+// had moved on to an editor or another window.
+TEST_F(OptionView, TheSelectedRowStandsOutWithReadableTextWithAndWithoutFocus)
+{
+    QWidget elsewhere;
+    elsewhere.resize(50, 50);
+    elsewhere.show();
+    const auto luminance = [](QRgb c) {
+        const auto linear = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+    };
+    const auto contrast = [&](QRgb a, QRgb b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (auto [table, tag] : {std::pair{options.get(), "Jpeg Quality"}, std::pair{viewer.get(), "Image Effects Inverted"}}) {
+        OptionTreeView &view = viewOf(*table);
+        TwwInspectorItem *item = reveal(*table, tag);
+        ASSERT_NE(item, nullptr);
+        const QModelIndex selected = view.indexOf(*item);
+        const QModelIndex other = view.indexBelow(selected);
+        ASSERT_TRUE(other.isValid()) << tag;
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(selected).center());
+        ASSERT_TRUE(view.selectionModel()->isRowSelected(selected.row(), selected.parent())) << tag;
+        for (QWidget *active : {static_cast<QWidget *>(&view), &elsewhere}) {
+            active->activateWindow();
+            QApplication::setActiveWindow(active);
+            const QImage image = view.viewport()->grab().toImage();
+            const qreal dpr = image.devicePixelRatio();
+            const auto pixel = [&](int x, int y) { return image.pixelColor(int(x * dpr), int(y * dpr)).rgb(); };
+            const QRect cell = view.visualRect(selected);
+            const int x = cell.x() + cell.width() - 8;  // past the caption's text, before the cell line
+            const QRgb background = pixel(x, cell.center().y());
+            const QRgb plain = pixel(x, view.visualRect(other).center().y());
+            const std::string state = std::string(tag) + (active == &view ? ", focused" : ", focus elsewhere");
+            EXPECT_GT(contrast(background, plain), 1.5) << state;
+            QRgb text = background;
+            for (int px = cell.x(); px < x; ++px)
+                for (int py = cell.y() + 2; py < cell.y() + cell.height() - 2; ++py)
+                    if (contrast(pixel(px, py), background) > contrast(text, background))
+                        text = pixel(px, py);
+            EXPECT_GT(contrast(text, background), 4.5) << state << ": the caption stays readable";
+        }
+    }
 }
 
 // Catches: the value column kept its default 100 pixels in the window's 225-pixel panel, so a
