@@ -100,6 +100,7 @@ cases = [
                "rotate=10*PI/180:bilinear=0"]),
      "null"),
     ("ChainMax", None, None, None),
+    ("ChainDefaultNewSettings", None, None, None),
 ]
 chain_default = next(c for c in cases if c[0] == "ChainDefault")
 cases.append(("ChainDefaultPool",) + chain_default[1:])

@@ -85,6 +85,9 @@ const std::vector<Case> &cases()
         {"Rotate10", [](TfcBitmap &s, const TfcBitmap &, RandomSource &) { Rotate(s, {-1, -1}, 10); }},
         {"ChainDefault", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &r) { runChain(s, chainDefault(b), r, nullptr); }},
         {"ChainMax", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &r) { runChain(s, chainMax(b), r, nullptr); }},
+        // A fresh runner every frame, as while a slider is being dragged: the blend is stretched
+        // again and the moving steps run through their kernels, without a kept table.
+        {"ChainDefaultNewSettings", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &r) { ChainRunner().run(s, chainDefault(b), r, nullptr); }},
         // The same on the imaging library's pool (one thread per core, at most four).
         {"ChainDefaultPool", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &r) { runChain(s, chainDefault(b), r, &ThreadPool::shared()); }},
         {"ChainMaxPool", [](TfcBitmap &s, const TfcBitmap &b, RandomSource &r) { runChain(s, chainMax(b), r, &ThreadPool::shared()); }},

@@ -117,11 +117,21 @@ void ChainRunner::run(TfcBitmap &t, const ChainSteps &s, RandomSource &random, T
         fast::invertContrast(p, s.inverted, s.contrast, pool);
     if (s.sharpen != 0)
         fast::sharpen(p, s.sharpen);
-    fast::flip(p, s.flipHorizontal, s.flipVertical, pool);
-    if (s.waveRatio != 0 && s.waveXDiv != 0 && s.waveYDiv != 0)
-        fast::wave(p, s.waveXDiv, s.waveYDiv, s.waveRatio, s.waveWrap, pool);
-    if (s.angle != 0)
-        fast::rotate(p, s.centre, s.angle, pool);
+    fast::Moves moves;
+    moves.flipHorizontal = s.flipHorizontal;
+    moves.flipVertical = s.flipVertical;
+    // Values of steps that are off stay at their defaults, so that they do not count as a change.
+    if (s.waveRatio != 0 && s.waveXDiv != 0 && s.waveYDiv != 0) {
+        moves.waveXDiv = s.waveXDiv;
+        moves.waveYDiv = s.waveYDiv;
+        moves.waveRatio = s.waveRatio;
+        moves.waveWrap = s.waveWrap;
+    }
+    if (s.angle != 0) {
+        moves.angle = s.angle;
+        moves.centre = s.centre;
+    }
+    moves_.run(p, moves, pool);
 }
 
 } // namespace vq::imaging

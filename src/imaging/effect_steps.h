@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "imaging/effects.h"
+#include "imaging/pixel_moves.h"
 #include "imaging/pixel_store.h"
 
 namespace vq::imaging {
@@ -42,7 +43,8 @@ struct ChainSteps {
 void applyStepsOneByOne(TfcBitmap &target, const ChainSteps &steps, RandomSource &random);
 
 /// The same bytes, faster. Keeps the blend picture stretched to the target's size until the
-/// blend, its flags or the size change. One thread at a time (the one that renders).
+/// blend, its flags or the size change, and the table of the moving steps until they or the
+/// size change. One thread at a time (the one that renders).
 class ChainRunner {
 public:
     /// `pool` null runs every kernel on the caller.
@@ -57,6 +59,7 @@ private:
     const TfcBitmap *stretchedFrom_ = nullptr;
     std::uint64_t stretchedGeneration_ = 0;
     bool stretchedSmooth_ = false;
+    fast::PixelMoves moves_;
 };
 
 } // namespace vq::imaging

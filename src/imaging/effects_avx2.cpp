@@ -192,21 +192,24 @@ __attribute__((target("avx2"))) std::int64_t avx2::rotateOffsets(
 
 namespace {
 
-// a * c mod 2^64 for a constant c, from 32-bit products.
-__attribute__((target("avx2"))) inline __m256i mul64(__m256i a, __m256i cLow, __m256i cHigh)
+// a * c mod 2^64 for a constant c (`swapped` holding its high and low halves the other way
+// round in each lane): lo(a) lo(c) in full, plus the two cross products (each only needed mod
+// 2^32) in the high half.
+__attribute__((target("avx2"))) inline __m256i mul64(__m256i a, __m256i cLow, __m256i swapped)
 {
-    const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(a, 32), cLow),
-                                           _mm256_mul_epu32(a, cHigh));
-    return _mm256_add_epi64(_mm256_mul_epu32(a, cLow), _mm256_slli_epi64(cross, 32));
+    const __m256i cross = _mm256_mullo_epi32(a, swapped); // lo(a) hi(c), hi(a) lo(c)
+    const __m256i high = _mm256_set1_epi64x(static_cast<long long>(0xFFFFFFFF00000000ull));
+    return _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(a, cLow), _mm256_slli_epi64(cross, 32)),
+                            _mm256_and_si256(cross, high));
 }
 
 // CounterRandom's draw from its counter value z = seed + (t + 1) * golden.
 __attribute__((target("avx2"))) inline __m256i mixed(__m256i z)
 {
-    const __m256i c1Low = _mm256_set1_epi64x(0x1CE4E5B9ll), c1High = _mm256_set1_epi64x(0xBF58476Dll);
-    const __m256i c2Low = _mm256_set1_epi64x(0x133111EBll), c2High = _mm256_set1_epi64x(0x94D049BBll);
-    z = mul64(_mm256_xor_si256(z, _mm256_srli_epi64(z, 30)), c1Low, c1High);
-    z = mul64(_mm256_xor_si256(z, _mm256_srli_epi64(z, 27)), c2Low, c2High);
+    const __m256i c1Low = _mm256_set1_epi64x(0x1CE4E5B9ll), c1Swapped = _mm256_set1_epi64x(0x1CE4E5B9BF58476Dll);
+    const __m256i c2Low = _mm256_set1_epi64x(0x133111EBll), c2Swapped = _mm256_set1_epi64x(0x133111EB94D049BBll);
+    z = mul64(_mm256_xor_si256(z, _mm256_srli_epi64(z, 30)), c1Low, c1Swapped);
+    z = mul64(_mm256_xor_si256(z, _mm256_srli_epi64(z, 27)), c2Low, c2Swapped);
     z = _mm256_xor_si256(z, _mm256_srli_epi64(z, 31));
     return _mm256_srli_epi64(z, 32);
 }
@@ -374,6 +377,109 @@ __attribute__((target("avx2"))) std::int64_t avx2::offsetsRow(std::uint8_t *row,
     return x;
 }
 
+namespace {
+
+// Sharpen's step: min(max(v, 0) >> 3, 255).
+__attribute__((target("avx2"))) inline __m256i sharpened16(__m256i v)
+{
+    return _mm256_min_epi16(_mm256_srai_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), 3),
+                            _mm256_set1_epi16(255));
+}
+
+inline std::int16_t sharpenedOne(std::int32_t v)
+{
+    const std::int32_t positive = v < 0 ? 0 : v >> 3;
+    return static_cast<std::int16_t>(positive > 255 ? 255 : positive);
+}
+
+__attribute__((target("avx2"))) inline __m256i load16(const std::int16_t *p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+__attribute__((target("avx2"))) inline __m256i load16(const std::uint8_t *p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+}
+
+// to[i] = f(q[i] - from[i - s]) over [m, n), 16 at a time; the last block ends at n and may go
+// over values already done (with the same result). Needs n - m >= 16.
+template <class T>
+__attribute__((target("avx2"))) void sharpenPass(std::int16_t *to, const T *from, const std::int16_t *q,
+                                                 std::int64_t m, std::int64_t n, std::int64_t s)
+{
+    for (std::int64_t i = m; i < n; i += 16) {
+        const std::int64_t j = std::min(i, n - 16);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + j),
+                            sharpened16(_mm256_sub_epi16(load16(q + j), load16(from + j - s))));
+    }
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) std::int64_t avx2::sharpenPartial(
+    const std::uint8_t *U, const std::uint8_t *D, const std::uint8_t *O, std::int16_t *partial,
+    std::int64_t from, std::int64_t to, std::int64_t s)
+{
+    std::int64_t i = from;
+    for (; i + 16 <= to; i += 16) {
+        const __m256i sum = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(load16(U + i - s), load16(U + i)),
+                             _mm256_add_epi16(load16(U + i + s), load16(D + i - s))),
+            _mm256_add_epi16(_mm256_add_epi16(load16(D + i), load16(D + i + s)), load16(O + i + s)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(partial + i),
+                            _mm256_sub_epi16(_mm256_slli_epi16(load16(O + i), 4), sum));
+    }
+    return i;
+}
+
+// Each value depends on the one s before it, but only by an eighth: a wrong guess of the left
+// value is mostly gone one or two steps on. So the whole row is guessed from the original
+// pixels and refined by a few passes that each treat every value at once; then a value that
+// equals f(q - its left value) everywhere is the recurrence itself (by induction from the exact
+// start), and the few that do not are put right one by one, each until the fix stops changing
+// anything.
+__attribute__((target("avx2"))) bool avx2::sharpenRow(std::uint8_t *row, const std::int16_t *q,
+                                                      const std::uint8_t *original, std::int16_t *scratch,
+                                                      std::int64_t n, std::int64_t m, std::int64_t s)
+{
+    if (n - m < 16)
+        return false;
+    std::int16_t *a = scratch, *b = scratch + n;
+    for (std::int64_t i = 0; i < m; ++i)
+        a[i] = b[i] = row[i];
+    // On noise pictures about 0.05 % of the values are still wrong after four passes.
+    constexpr int kPasses = 4;
+    sharpenPass(a, original, q, m, n, s);
+    for (int pass = 1; pass < kPasses; ++pass) {
+        sharpenPass(b, a, q, m, n, s);
+        std::swap(a, b);
+    }
+    const auto settle = [&](std::int64_t i) {
+        for (; i < n; i += s) {
+            const std::int16_t v = sharpenedOne(q[i] - a[i - s]);
+            if (v == a[i])
+                return;
+            a[i] = v;
+        }
+    };
+    for (std::int64_t i = m; i < n; i += 16) {
+        const std::int64_t j = std::min(i, n - 16);
+        const __m256i v = sharpened16(_mm256_sub_epi16(load16(q + j), load16(a + j - s)));
+        // Two mask bits per value, the lower one first.
+        auto wrong = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(v, load16(a + j))));
+        while (wrong != 0) {
+            const int bit = __builtin_ctz(wrong);
+            settle(j + bit / 2);
+            wrong &= ~(3u << bit);
+        }
+    }
+    for (std::int64_t i = m; i < n; i += 16) {
+        const std::int64_t j = std::min(i, n - 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(row + j), packWords(load16(a + j)));
+    }
+    return true;
+}
+
 // Output pixels x .. x + 4 are input pixels W - 1 - x .. W - 5 - x: one 16-byte load from input
 // pixel W - 5 - x (its last byte is pixel W - x's, still inside the row for x >= 1) and one
 // store whose 16th byte the next step overwrites (so the steps stop 6 pixels before the end).
@@ -398,6 +504,16 @@ __attribute__((target("avx2"))) std::int64_t avx2::reversePixels(const std::uint
 
 #else
 
+std::int64_t avx2::sharpenPartial(const std::uint8_t *, const std::uint8_t *, const std::uint8_t *,
+                                  std::int16_t *, std::int64_t from, std::int64_t, std::int64_t)
+{
+    return from;
+}
+bool avx2::sharpenRow(std::uint8_t *, const std::int16_t *, const std::uint8_t *, std::int16_t *,
+                      std::int64_t, std::int64_t, std::int64_t)
+{
+    return false;
+}
 std::int64_t avx2::reversePixels(const std::uint8_t *, std::uint8_t *, std::int64_t) { return 1; }
 std::int64_t avx2::invertContrastBytes(std::uint8_t *, std::int64_t, bool, std::int32_t) { return 0; }
 std::int64_t avx2::grayLightnessRow(std::uint8_t *, std::int64_t, bool, std::int32_t) { return 0; }

@@ -34,6 +34,17 @@ std::int64_t grayLightnessRow(std::uint8_t *row, std::int64_t width, bool gray, 
 /// -255 .. 255) on the first pixels of a row, 16 at a time; returns how many pixels it did.
 std::int64_t offsetsRow(std::uint8_t *row, std::int64_t width, const std::int32_t first[3],
                         const std::int32_t second[3]);
+/// Sharpen: partial[i] = 16 O[i] - (U[i - s] + U[i] + U[i + s] + D[i - s] + D[i] + D[i + s] +
+/// O[i + s]) for i from `from` on, 16 at a time, while i + 16 <= `to`; returns the first i it
+/// did not do.
+std::int64_t sharpenPartial(const std::uint8_t *U, const std::uint8_t *D, const std::uint8_t *O,
+                            std::int16_t *partial, std::int64_t from, std::int64_t to, std::int64_t s);
+/// Sharpen's row recurrence out[i] = f(q[i] - out[i - s]) for i in [m, n), f(v) being
+/// min(max(v, 0) >> 3, 255) and out[0 .. m) already in `row` (s <= m, q[i] - 255 within 16
+/// bits). `original` guesses the left-hand values; `scratch` holds 2 n values. Writes
+/// row[m .. n); false (nothing written) for rows too short for the vector form.
+bool sharpenRow(std::uint8_t *row, const std::int16_t *q, const std::uint8_t *original,
+                std::int16_t *scratch, std::int64_t n, std::int64_t m, std::int64_t s);
 /// Flip: pixels of `from` in reverse order into `to` (rows of `width` pixels that do not
 /// overlap), 5 at a time from the second pixel on; returns the first pixel it did not do
 /// (the first pixel and those from the returned one on are left to the caller).

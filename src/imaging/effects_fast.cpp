@@ -313,6 +313,8 @@ void sharpenPartial(const std::uint8_t *U, const std::uint8_t *D, const std::uin
         edge(x);
     std::int64_t i = 3 * lo;
     const std::int64_t end = 3 * hi;
+    if (avx2Enabled())
+        i = avx2::sharpenPartial(U, D, O, partial, i, end, s);
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     auto load = [](const std::uint8_t *q) {
@@ -368,22 +370,30 @@ void sharpen(PixelSpan p, std::int32_t r)
     if (R == 0)
         return; // all eight samples are the centre: 2c - c
     std::vector<std::int16_t> partial(static_cast<std::size_t>(3 * W));
-    std::vector<std::uint8_t> original(static_cast<std::size_t>(3 * W));
+    std::vector<std::int16_t> scratch(static_cast<std::size_t>(6 * W));
     sharpenRowScalar(p, 0, R);
     for (std::int64_t y = 1; y < H - 1; ++y) {
         // Above: already rewritten; below: not yet visited. In the row itself the right-hand
         // sample is still original and the left-hand one rewritten, except at x = 0, where it is
-        // the centre itself.
+        // the centre itself. The partial sums take every original sample of the row before
+        // anything is written.
         std::uint8_t *row = p.row(y);
-        std::memcpy(original.data(), row, original.size());
-        sharpenPartial(p.row(clampTo(y - R, H - 1)), p.row(clampTo(y + R, H - 1)),
-                       original.data(), partial.data(), W, R);
-        const std::uint8_t *O = original.data();
+        sharpenPartial(p.row(clampTo(y - R, H - 1)), p.row(clampTo(y + R, H - 1)), row,
+                       partial.data(), W, R);
+        const std::int16_t *q = partial.data();
+        const std::int64_t n = 3 * W, s = 3 * R;
+        // Pixel 0 reads itself (still original), pixels 1 .. R - 1 read pixel 0 (rewritten);
+        // the rest read the pixel R to their left.
+        const std::int64_t exact = std::min(s, n);
+        for (std::int64_t i = 0; i < exact; ++i)
+            row[i] = sharpened(q[i] - row[i % 3]);
+        // The row's bytes past `exact` are still the original ones, a good guess of the result.
+        if (avx2Enabled() && avx2::sharpenRow(row, q, row, scratch.data(), n, exact, s))
+            continue;
         if (R == 1) {
             // The left-hand sample is the pixel just written: keep it in registers.
-            std::int32_t b = O[0], g = O[1], r = O[2];
-            const std::int16_t *q = partial.data();
-            for (std::int64_t i = 0; i < 3 * W; i += 3) {
+            std::int32_t b = row[0], g = row[1], r = row[2];
+            for (std::int64_t i = 3; i < n; i += 3) {
                 b = sharpened(q[i] - b);
                 g = sharpened(q[i + 1] - g);
                 r = sharpened(q[i + 2] - r);
@@ -393,11 +403,8 @@ void sharpen(PixelSpan p, std::int32_t r)
             }
             continue;
         }
-        const std::int64_t s = 3 * R;
-        for (int k = 0; k < 3; ++k)
-            row[k] = sharpened(partial[k] - O[k]);
-        for (std::int64_t i = 3; i < 3 * W; ++i)
-            row[i] = sharpened(partial[i] - row[i - s < 0 ? i % 3 : i - s]);
+        for (std::int64_t i = exact; i < n; ++i)
+            row[i] = sharpened(q[i] - row[i - s]);
     }
     if (H > 1)
         sharpenRowScalar(p, H - 1, R);

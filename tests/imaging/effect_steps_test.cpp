@@ -168,8 +168,10 @@ TEST(FastChain, LargePicturesMatchOnEveryPool)
                        true, true, 300, 500, true, true, 640, 480, 500, true, 360, {}};
     for (const ChainSteps &steps : {defaults, maximum})
         for (const auto &[name, pool] : pools.each()) {
+            // The third run takes the moving steps from the kept table.
             ChainRunner runner;
-            expectSameChain(picture, steps, runner, pool, 9, name);
+            for (int run = 0; run < 3; ++run)
+                expectSameChain(picture, steps, runner, pool, 9 + run, name + std::string(", run ") + std::to_string(run));
         }
 }
 
@@ -230,6 +232,38 @@ TEST(FastChain, KeptBlendFollowsItsPicture)
     check("blend made transparent");
     fillNoise(picture, 31, 20, 1);
     check("target one pixel wider");
+}
+
+// From their second run with the same steps and size, the flips, Wave and Rotate come from a
+// kept table: each run must still match, after any change of the steps or the size too.
+TEST(FastChain, KeptMovesTableMatchesOnEveryRun)
+{
+    Pools pools;
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 3}, {17, 11}, {64, 48}};
+    for (const auto &[name, pool] : pools.each()) {
+        RandomSteps settings(33);
+        // One runner and one blend picture through every change, as a live imager keeps them.
+        ChainRunner runner;
+        TfcBitmap blend;
+        for (int round = 0; round < 40; ++round) {
+            const auto [w, h] = sizes[settings.range(0, 5)];
+            fillNoise(blend, w, h, round);
+            ChainSteps steps = settings.next(blend);
+            if (steps.angle == 0 && settings.coin())
+                steps.angle = settings.range(1, 359);
+            // Three runs on fresh pictures (the first without the table, the second making it,
+            // the third reusing it), then one at the other orientation of the size.
+            const std::pair<int, int> runs[] = {{w, h}, {w, h}, {w, h}, {h, w}, {h, w}};
+            for (int run = 0; run < 5; ++run) {
+                TfcBitmap picture;
+                fillNoise(picture, runs[run].first, runs[run].second, 100 * round + run);
+                std::ostringstream what;
+                what << runs[run].first << " x " << runs[run].second << ", " << name << ", round "
+                     << round << ", run " << run;
+                expectSameChain(picture, steps, runner, pool, run, what.str());
+            }
+        }
+    }
 }
 
 TEST(FastKernels, ThreadedKernelsMatchTheirRoutines)
@@ -342,6 +376,9 @@ TEST(FastKernels, PlainFormsMatchWithoutAvx2)
                  [](PixelSpan s) { fast::saturation(s, 700); });
             same("Rotate", [](PixelSpan s) { reference::rotate(s, {-1, -1}, 33); },
                  [](PixelSpan s) { fast::rotate(s, {-1, -1}, 33); });
+            for (const std::int32_t r : {1, 2, 7})
+                same("Sharpen(" + std::to_string(r) + ")", [r](PixelSpan s) { reference::sharpen(s, r); },
+                     [r](PixelSpan s) { fast::sharpen(s, r); });
             CounterRandom plainRandom(5), fastRandom(5), threadedRandom(5), againRandom(5);
             same("Sponge", [&](PixelSpan s) { reference::sponge(s, 9, plainRandom); },
                  [&](PixelSpan s) { fast::sponge(s, 9, fastRandom); });
