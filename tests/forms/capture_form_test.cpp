@@ -43,24 +43,6 @@ protected:
         qunsetenv("VQ_SYNTHETIC_CAMERA");
     }
 
-    // A capture system of one camera that the test keeps a handle on.
-    std::shared_ptr<SyntheticCamera> useCamera(SyntheticConfig config = {}, AudioSourceFactory audio = {})
-    {
-        auto camera = std::make_shared<SyntheticCamera>(std::move(config));
-        form->CaptureSystemFactory = [camera, audio] {
-            auto system = std::make_unique<CaptureSystem>();
-            if (audio)
-                system->setAudioSourceFactory(audio);
-            auto clock = std::make_shared<SteadyClock>();
-            system->setClock(clock);
-            auto backend = std::make_shared<SyntheticBackend>(clock);
-            backend->addCamera(camera);
-            system->addBackend(backend);
-            return system;
-        };
-        return camera;
-    }
-
     // The actions of the driver dialogs and the movie; a data module without one answers `absent`.
     bool actionVisible(const char *name, bool absent) const
     {

@@ -9,6 +9,8 @@
 
 #include "forms/TDataModule1.h"
 #include "forms/TFormGhost.h"
+#include "platform/capture/capture_window.h"
+#include "platform/capture/synthetic_camera.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/file_chooser.h"
 #include "platform/desktop/tray_service.h"
@@ -36,6 +38,25 @@ protected:
         module.reset();
         DataModule1 = nullptr;
         vq::shell::AppPaths::setProgramFolderForTesting(QString());
+    }
+    /// The start-up's driver list finds this one test camera (real time), which the test keeps a
+    /// handle on; `audio` stands in for the sound input where given.
+    std::shared_ptr<vq::capture::SyntheticCamera> useCamera(vq::capture::SyntheticConfig config = {},
+                                                            vq::capture::AudioSourceFactory audio = {})
+    {
+        auto camera = std::make_shared<vq::capture::SyntheticCamera>(std::move(config));
+        form->CaptureSystemFactory = [camera, audio] {
+            auto system = std::make_unique<vq::capture::CaptureSystem>();
+            if (audio)
+                system->setAudioSourceFactory(audio);
+            auto clock = std::make_shared<vq::capture::SteadyClock>();
+            system->setClock(clock);
+            auto backend = std::make_shared<vq::capture::SyntheticBackend>(clock);
+            backend->addCamera(camera);
+            system->addBackend(backend);
+            return system;
+        };
+        return camera;
     }
     TwwInspectorItem &item(const char *tag) const { return item(QLatin1String(tag)); }
     TwwInspectorItem &item(QLatin1String tag) const

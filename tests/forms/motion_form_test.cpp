@@ -68,16 +68,7 @@ protected:
         // A still scene: only the events the test makes are motion.
         SyntheticConfig config;
         config.motion = SyntheticMotion::Identical;
-        auto camera = std::make_shared<SyntheticCamera>(config);
-        form->CaptureSystemFactory = [camera] {
-            auto system = std::make_unique<CaptureSystem>();
-            auto clock = std::make_shared<SteadyClock>();
-            system->setClock(clock);
-            auto backend = std::make_shared<SyntheticBackend>(clock);
-            backend->addCamera(camera);
-            system->addBackend(backend);
-            return system;
-        };
+        useCamera(config);
         form->FormCreate(nullptr);
         ASSERT_TRUE(form->Connected);
         item(kMotionDetectionCaptureVideoSec).setSpinValue(1);
