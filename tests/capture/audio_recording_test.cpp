@@ -172,10 +172,11 @@ TEST_P(AudioRecording, SoundTrackAsLongAsTheVideoOrTheVideoAloneWithOneStatus)
         return std::count_if(samples.begin() + from, samples.begin() + to, [](std::int16_t v) { return std::abs(v) > 100; });
     };
     EXPECT_GT(loud(0, 7000), 6000);
-    if (c.failAfter > 0)
+    if (c.failAfter > 0) {
         EXPECT_EQ(loud(9000, 32000), 0);
-    else
+    } else {
         EXPECT_GT(loud(9000, 32000), 20000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

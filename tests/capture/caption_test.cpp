@@ -36,10 +36,11 @@ TEST_P(CaptionAssembly, JoinsTheEnabledParts)
     const AssemblyCase &c = GetParam();
     const std::optional<QString> text = assembleCaption(
         {c.ownOn, c.timeOn, c.timeFirst, QString::fromUtf8(c.own), QStringLiteral("12/13 02:05:09 pm")});
-    if (!c.expected)
+    if (!c.expected) {
         EXPECT_FALSE(text.has_value()) << "nothing, not even a shadow, is drawn";
-    else
+    } else {
         EXPECT_EQ(text.value_or(QStringLiteral("<none>")), QString::fromUtf8(*c.expected));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -196,8 +196,9 @@ TEST(DriverDialogTag, ZeroToThreeOpenADialog)
     for (const auto &c : cases) {
         DriverDialog dialog{};
         EXPECT_EQ(driverDialogForTag(c.tag, dialog), c.opens) << c.tag;
-        if (c.opens)
+        if (c.opens) {
             EXPECT_EQ(dialog, c.dialog) << c.tag;
+        }
     }
 }
 

@@ -75,8 +75,9 @@ TEST_F(AlbumPlayerForm, SelectingAVideoPlaysItInTheAlbumPanel)
         EXPECT_GT(s.player.position(), last) << tick;
         last = s.player.position();
         EXPECT_EQ(s.trackBar->value(), std::min<qint64>(last, 20)) << tick;
-        if (last < 20)
+        if (last < 20) {
             EXPECT_EQ(s.positionLabel->text(), QString::number(last)) << tick;
+        }
         if (last == 20 || s.player.mode() != PlayerMode::Playing)
             break;
     }

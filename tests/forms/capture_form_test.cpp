@@ -193,12 +193,14 @@ TEST_F(CaptureForm, StoredDriverTextChoosesTheDriver)
         EXPECT_EQ(form->fcShapeBtnMotion->isEnabled(), c.connected) << c.name;
         for (const char *action : {"ActionFormatSetup", "ActionSourceSetup", "ActionVideoCompression"})
             EXPECT_EQ(actionVisible(action, c.connected), c.connected) << c.name << " " << action;
-        if (!c.connected)
+        if (!c.connected) {
             EXPECT_NE(form->OutputPicture.take(), nullptr) << c.name << ": the idle picture is composed";
-        if (c.log)
+        }
+        if (c.log) {
             EXPECT_TRUE(logText().contains(QLatin1String(c.log))) << c.name;
-        else
+        } else {
             EXPECT_FALSE(logText().contains(QLatin1String("Video driver"))) << c.name;
+        }
         EXPECT_TRUE(errors.shown.isEmpty()) << c.name << ": nothing is shown";
     }
 }

@@ -135,10 +135,11 @@ TEST_P(EffectsAction, SwitchesTheTableAndOpensItsGroup)
     EXPECT_EQ(item("Enable Image Effects").EditText(), QStringLiteral("True"));
     EXPECT_TRUE(item("Image Effects").Expanded());
     EXPECT_FALSE(item("Image Effects Rotation").Expanded()) << "every other row collapses";
-    if (isLive)
+    if (isLive) {
         EXPECT_FALSE(live("FTP Upload").Expanded());
-    else
+    } else {
         EXPECT_TRUE(viewerModel().options().grayScale());
+    }
     EXPECT_TRUE(action->isChecked());
 
     action->setChecked(false);

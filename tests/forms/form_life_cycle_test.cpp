@@ -85,12 +85,14 @@ TEST_F(FormLifeCycle, WindowPlaceFromTheStoredLayout)
         form->FormCreate(nullptr);
         EXPECT_EQ(form->width(), c.expectWidth) << c.name;
         const int centredLeft = area.left() + (area.width() - 690) / 2;
-        if (c.centredLeft)
+        if (c.centredLeft) {
             EXPECT_EQ(form->x(), centredLeft) << c.name;
-        else
+        } else {
             EXPECT_EQ(form->x(), 10) << c.name;
-        if (!c.centredTop)
+        }
+        if (!c.centredTop) {
             EXPECT_EQ(form->y(), 20) << c.name;
+        }
     }
 }
 

@@ -100,7 +100,7 @@ protected:
     // Runs the event loop until the motion action has run and ended.
     bool actionEnds()
     {
-        QTest::qWaitFor([&] { return form->MotionBusy; }, 2000);
+        (void)QTest::qWaitFor([&] { return form->MotionBusy; }, 2000);  // a short action may be over already
         return QTest::qWaitFor([&] { return !form->MotionBusy && !module->TimerMotion->enabled(); }, 15000);
     }
     void switchOnMotion(bool upload, bool picture, bool video)
@@ -117,8 +117,9 @@ protected:
         ASSERT_TRUE(reader) << path.toStdString() << ": " << error;
         EXPECT_EQ(reader->info().frameCount, frames);
         const int probed = ffprobeFrames(path);
-        if (probed >= 0)
+        if (probed >= 0) {
             EXPECT_EQ(probed, frames) << "ffprobe";
+        }
     }
 
     QTemporaryDir videos, pictures;

@@ -110,7 +110,7 @@ struct Control {
     int defaultValue = 0;
     int value = 0;
     /// The named values of a menu control (value, name); empty for a plain number.
-    std::vector<std::pair<int, std::string>> menu;
+    std::vector<std::pair<int, std::string>> menu{};
     bool operator==(const Control &) const = default;
 };
 

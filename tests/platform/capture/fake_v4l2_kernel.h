@@ -43,7 +43,7 @@ struct FakeControl {
     std::uint32_t type = V4L2_CTRL_TYPE_INTEGER;
     std::uint32_t flags = 0;
     /// Menu controls: the name of each value; an empty name is a value the driver skips.
-    std::vector<std::string> menu;
+    std::vector<std::string> menu{};
 };
 
 struct FakeCamera {

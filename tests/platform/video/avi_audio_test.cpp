@@ -29,8 +29,9 @@ void record(const std::string &path, bool audio, const std::vector<std::int16_t>
     for (int k = 0; k < 10; ++k) {
         const auto frame = makeFrame(16, 16, k, false);
         ASSERT_EQ(writer.writeBgrFrame(viewOf(frame, 16, 16), std::int64_t{k} * 100000), FrameResult::Written);
-        if (audio)
+        if (audio) {
             ASSERT_TRUE(writer.writeAudio(std::span(samples).subspan(k * 800, 800)));
+        }
     }
     ASSERT_TRUE(writer.close());
 }

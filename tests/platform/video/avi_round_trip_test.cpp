@@ -103,10 +103,11 @@ TEST_P(AviRoundTrip, FramesComeBackInPlaceAndOrder)
             EXPECT_EQ(frame.index, k);
             EXPECT_EQ(frame.stride, VideoFrame::strideFor(c.width));
             EXPECT_EQ(frame.order, order);
-            if (exact)
+            if (exact) {
                 EXPECT_TRUE(pixelsEqual(frame, sources[k])) << "frame " << k;
-            else
+            } else {
                 EXPECT_TRUE(bandsMatch(frame, k, 6));
+            }
         }
     }
 
