@@ -101,11 +101,8 @@ void ChainRunner::run(TfcBitmap &t, const ChainSteps &s, RandomSource &random, T
     if (s.sponge == 0)
         point.saturation = s.saturation;
     fast::pointSteps(p, point, pool);
-    if (s.sponge != 0) {
-        fast::sponge(p, s.sponge, random, pool);
-        if (s.saturation != -1)
-            fast::saturation(p, s.saturation, pool);
-    }
+    if (s.sponge != 0)
+        fast::sponge(p, s.sponge, random, pool, s.saturation);
 
     if (s.gaussianBlur >= 1)
         fast::gaussianBlur(p, s.gaussianBlur);

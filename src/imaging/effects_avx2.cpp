@@ -228,6 +228,12 @@ __attribute__((target("avx2"))) inline __m256i clamp64(__m256i v, __m256i hi)
     return _mm256_blendv_epi8(v, hi, _mm256_cmpgt_epi64(v, hi));
 }
 
+// The same for 64-bit lanes whose values fit 32 bits: the high halves stay 0 throughout.
+__attribute__((target("avx2"))) inline __m256i clamp32(__m256i v, __m256i hi)
+{
+    return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), hi);
+}
+
 } // namespace
 
 __attribute__((target("avx2"))) std::int64_t avx2::spongeOffsets(
@@ -248,14 +254,23 @@ __attribute__((target("avx2"))) std::int64_t avx2::spongeOffsets(
                   here = _mm256_set1_epi64x(y);
     __m256i x4 = _mm256_setr_epi64x(0, 1, 2, 3);
     const __m256i four = _mm256_set1_epi64x(4);
+    // x + k - dx and y + k - dy lie within -2n .. size + n.
+    constexpr std::int64_t kNarrow = std::int64_t{1} << 29;
+    const bool narrow = n < kNarrow && W < kNarrow && H < kNarrow;
     std::int64_t x = 0;
     for (; x + 4 <= W; x += 4, z = _mm256_add_epi64(z, step), x4 = _mm256_add_epi64(x4, four)) {
         const __m256i k = scaledDraw(mixed(z), range);
         const __m256i twice = _mm256_add_epi64(k, k);
         const __m256i dx = scaledDraw(mixed(_mm256_add_epi64(z, next)), twice);
         const __m256i dy = scaledDraw(mixed(_mm256_add_epi64(z, next2)), twice);
-        const __m256i xs = clamp64(_mm256_sub_epi64(_mm256_add_epi64(x4, k), dx), lastX);
-        const __m256i ys = clamp64(_mm256_sub_epi64(_mm256_add_epi64(here, k), dy), lastY);
+        __m256i xs, ys;
+        if (narrow) {
+            xs = clamp32(_mm256_sub_epi32(_mm256_add_epi32(x4, k), dx), lastX);
+            ys = clamp32(_mm256_sub_epi32(_mm256_add_epi32(here, k), dy), lastY);
+        } else {
+            xs = clamp64(_mm256_sub_epi64(_mm256_add_epi64(x4, k), dx), lastX);
+            ys = clamp64(_mm256_sub_epi64(_mm256_add_epi64(here, k), dy), lastY);
+        }
         const __m256i offset = _mm256_add_epi64(_mm256_mul_epu32(ys, rowBytes),
                                                 _mm256_add_epi64(xs, _mm256_add_epi64(xs, xs)));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(offsets + x), offset);
@@ -478,6 +493,24 @@ __attribute__((target("avx2"))) bool avx2::sharpenRow(std::uint8_t *row, const s
         _mm_storeu_si128(reinterpret_cast<__m128i *>(row + j), packWords(load16(a + j)));
     }
     return true;
+}
+
+// Eight 4-byte loads, the fourth byte of each dropped, and one 32-byte store of which the last
+// 8 bytes are written again by the next step (or left to the caller).
+__attribute__((target("avx2"))) std::int64_t avx2::gatherPixels(std::uint8_t *out, const std::uint8_t *source,
+                                                                const std::int32_t *from, std::int64_t width)
+{
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i together = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    std::int64_t x = 0;
+    for (; x + 11 <= width; x += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + x));
+        const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int *>(source), at, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 3 * x),
+                            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, pack), together));
+    }
+    return x;
 }
 
 // Output pixels x .. x + 4 are input pixels W - 1 - x .. W - 5 - x: one 16-byte load from input

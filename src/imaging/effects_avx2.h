@@ -45,6 +45,11 @@ std::int64_t sharpenPartial(const std::uint8_t *U, const std::uint8_t *D, const 
 /// row[m .. n); false (nothing written) for rows too short for the vector form.
 bool sharpenRow(std::uint8_t *row, const std::int16_t *q, const std::uint8_t *original,
                 std::int16_t *scratch, std::int64_t n, std::int64_t m, std::int64_t s);
+/// Pixel x of `out` becomes the three bytes at source + from[x] (four may be read there), for
+/// the first pixels of a row, 8 at a time, stopping 3 pixels or more before its end; returns
+/// how many it did.
+std::int64_t gatherPixels(std::uint8_t *out, const std::uint8_t *source, const std::int32_t *from,
+                          std::int64_t width);
 /// Flip: pixels of `from` in reverse order into `to` (rows of `width` pixels that do not
 /// overlap), 5 at a time from the second pixel on; returns the first pixel it did not do
 /// (the first pixel and those from the returned one on are left to the caller).

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "imaging/effects_avx2.h"
@@ -510,11 +511,13 @@ void spongeThreaded(PixelSpan p, const CounterRandom &counter, std::uint32_t ran
 
 } // namespace
 
-void sponge(PixelSpan p, std::int32_t n, RandomSource &random, ThreadPool *pool)
+void sponge(PixelSpan p, std::int32_t n, RandomSource &random, ThreadPool *pool, std::int32_t then)
 {
     auto *counter = dynamic_cast<CounterRandom *>(&random);
     if (p.empty() || n <= 1 || !counter) {
         reference::sponge(p, n, random);
+        if (then != -1)
+            saturation(p, then, pool);
         return;
     }
     const std::int64_t W = p.width, H = p.height;
@@ -524,8 +527,16 @@ void sponge(PixelSpan p, std::int32_t n, RandomSource &random, ThreadPool *pool)
     if (pool && pool->bandsFor(H, W) > 1 && !avx2Enabled()) {
         spongeThreaded(p, *counter, range, *pool);
         counter->skip(static_cast<std::uint64_t>(3 * W * H));
+        if (then != -1)
+            saturation(p, then, pool);
         return;
     }
+    // Pixels of row y copy from rows y - n + 2 .. y + n - 1 (k < n, dy < 2 k): once row y is
+    // done, the rows up to y - n + 2 are final, and still in the cache.
+    std::optional<SaturationTables> saturate;
+    if (then != -1)
+        saturate.emplace(then);
+    std::int64_t saturated = 0;
     std::uint64_t t = counter->position();
     // With a large radius the sources lie in far rows: per row, the draws come first (they
     // depend on nothing else), prefetching each source, then the copies in visiting order.
@@ -556,7 +567,11 @@ void sponge(PixelSpan p, std::int32_t n, RandomSource &random, ThreadPool *pool)
         if (farRows)
             for (x = rest; x < W; ++x)
                 copyPixel(row + 3 * x, p.data + from[x]);
+        for (; saturate && saturated <= y - n + 2; ++saturated)
+            saturate->row(p.row(saturated), W);
     }
+    for (; saturate && saturated < H; ++saturated)
+        saturate->row(p.row(saturated), W);
     counter->skip(static_cast<std::uint64_t>(3 * W * H));
 }
 

@@ -29,7 +29,9 @@ bool blurPass(PixelSpan p, std::int32_t r);
 void gaussianBlur(PixelSpan p, std::int32_t n);
 void sharpen(PixelSpan p, std::int32_t r);
 /// Draws through a CounterRandom without virtual calls; any other source takes the plain path.
-void sponge(PixelSpan p, std::int32_t n, RandomSource &random, ThreadPool *pool = nullptr);
+/// `then`, when not -1, runs Saturation(then) afterwards, row by row as each becomes final.
+void sponge(PixelSpan p, std::int32_t n, RandomSource &random, ThreadPool *pool = nullptr,
+            std::int32_t then = -1);
 void wave(PixelSpan p, long double xDiv, long double yDiv, long double ratio, bool wrap,
           ThreadPool *pool = nullptr);
 void rotate(PixelSpan p, Point centre, long double angle, ThreadPool *pool = nullptr);

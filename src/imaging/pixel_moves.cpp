@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "imaging/effects_avx2.h"
 #include "imaging/effects_fast.h"
 #include "imaging/effects_fused.h"
 #include "imaging/thread_pool.h"
@@ -89,11 +90,12 @@ void PixelMoves::gather(PixelSpan p, ThreadPool *pool)
     });
     // Four bytes a pixel (the source has a spare byte at its end); the fourth is the next
     // pixel's first, written again right after, and the last pixel of a row takes three.
+    const bool vectors = avx2Enabled();
     forRows(pool, p.height, W, [&](std::int64_t y0, std::int64_t y1) {
         for (std::int64_t y = y0; y < y1; ++y) {
             std::uint8_t *out = p.row(y);
             const std::int32_t *from = from_.data() + y * W;
-            for (std::int64_t x = 0; x < W - 1; ++x) {
+            for (std::int64_t x = vectors ? avx2::gatherPixels(out, source, from, W) : 0; x < W - 1; ++x) {
                 std::uint32_t v;
                 std::memcpy(&v, source + from[x], 4);
                 std::memcpy(out + 3 * x, &v, 4);

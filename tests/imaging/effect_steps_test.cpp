@@ -392,8 +392,11 @@ TEST(FastKernels, PlainFormsMatchWithoutAvx2)
                 TfcBitmap picture, blend;
                 fillNoise(picture, w, h, round);
                 fillNoise(blend, w, h, round + 1);
+                // Three runs: the third takes the moving steps from the kept table.
                 ChainRunner runner;
-                expectSameChain(picture, settings.next(blend), runner, nullptr, round, what + ", chain");
+                const ChainSteps steps = settings.next(blend);
+                for (int run = 0; run < 3; ++run)
+                    expectSameChain(picture, steps, runner, nullptr, round + run, what + ", chain run " + std::to_string(run));
             }
         }
     }

@@ -140,7 +140,8 @@ TEST(FastKernels, SpongeMatchesAndConsumesTheSameDraws)
 {
     std::mt19937 random(6);
     Sizes::each([&](std::int32_t w, std::int32_t h) {
-        for (std::int32_t n : {2, 3, 10, 500, std::numeric_limits<std::int32_t>::max(),
+        // 2^29 - 1 is the largest radius whose offsets the vector form works out in 32 bits.
+        for (std::int32_t n : {2, 3, 10, 500, (1 << 29) - 1, 1 << 29, std::numeric_limits<std::int32_t>::max(),
                                static_cast<std::int32_t>(random() % 50)}) {
             const std::uint64_t seed = random();
             CounterRandom plain(seed), optimised(seed);
@@ -152,6 +153,27 @@ TEST(FastKernels, SpongeMatchesAndConsumesTheSameDraws)
                 "Sponge(" + std::to_string(n) + ")");
             ASSERT_EQ(plain.position(), optimised.position());
         }
+    });
+}
+
+// Sponge followed by Saturation saturates each row as soon as no later pixel copies from it.
+TEST(FastKernels, SpongeThenSaturationMatches)
+{
+    std::mt19937 random(7);
+    Sizes::each([&](std::int32_t w, std::int32_t h) {
+        for (std::int32_t n : {2, 3, 10, 500})
+            for (std::int32_t S : {0, 500}) {
+                const std::uint64_t seed = random();
+                CounterRandom plain(seed), optimised(seed);
+                expectSame(
+                    w, h, seed,
+                    [&](PixelSpan s) {
+                        reference::sponge(s, n, plain);
+                        reference::saturation(s, S);
+                    },
+                    [&](PixelSpan s) { fast::sponge(s, n, optimised, nullptr, S); },
+                    "Sponge(" + std::to_string(n) + ") then Saturation(" + std::to_string(S) + ")");
+            }
     });
 }
 
