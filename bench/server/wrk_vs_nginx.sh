@@ -13,10 +13,22 @@ host="$build/bin/vq_server_bench_host"
 duration=${VQ_BENCH_SECONDS:-10}
 repeats=${VQ_BENCH_REPEATS:-3}
 nginx_workers=${VQ_BENCH_NGINX_WORKERS:-4}
+# Cores for the server under test (ours and nginx alike) and for wrk, e.g. 10-13 and 2-5; empty: any.
+server_cpus=${VQ_BENCH_SERVER_CPUS:-}
+wrk_cpus=${VQ_BENCH_WRK_CPUS:-}
+# Rows to run: any of frozen, close, live.
+rows=${VQ_BENCH_ROWS:-frozen close live}
+frozen_clients=${VQ_BENCH_FROZEN_CLIENTS:-1 64 256}
+live_clients=${VQ_BENCH_LIVE_CLIENTS:-64 256}
 for tool in wrk nginx curl; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)"; exit 1; }
 done
 [ -x "$host" ] || { echo "missing $host"; exit 1; }
+# Command prefixes that pin to those cores (taskset execs the command, so $! stays its pid).
+pin_server=()
+pin_wrk=()
+if [ -n "$server_cpus" ]; then pin_server=(taskset -c "$server_cpus"); fi
+if [ -n "$wrk_cpus" ]; then pin_wrk=(taskset -c "$wrk_cpus"); fi
 
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -46,7 +58,7 @@ start_host() {
   local port=$1 fps=$2
   rm -f "$work/ctl"
   mkfifo "$work/ctl"
-  "$host" "$port" "$width" "$height" "$fps" 600 <"$work/ctl" >"$work/host.out" 2>"$work/host.err" &
+  "${pin_server[@]}" "$host" "$port" "$width" "$height" "$fps" 600 <"$work/ctl" >"$work/host.out" 2>"$work/host.err" &
   host_pid=$!
   pids+=("$host_pid")
   exec 3>"$work/ctl"
@@ -83,7 +95,7 @@ http {
   server { listen 127.0.0.1:$port; root $work/www; }
 }
 CONF
-  nginx -p "$work" -c "$work/nginx.conf" -e "$work/logs/error.log" 3>&- &
+  "${pin_server[@]}" nginx -p "$work" -c "$work/nginx.conf" -e "$work/logs/error.log" 3>&- &
   pids+=("$!")
   wait_port "$port"
 }
@@ -92,7 +104,7 @@ CONF
 run_wrk() {
   local url=$1 connections=$2; shift 2
   local threads=$(( connections < 4 ? connections : 4 ))
-  wrk -t"$threads" -c"$connections" -d"${duration}s" --latency "$@" "$url" >"$work/wrk.out" 2>&1 || true
+  "${pin_wrk[@]}" wrk -t"$threads" -c"$connections" -d"${duration}s" --latency "$@" "$url" >"$work/wrk.out" 2>&1 || true
   awk '
     /Requests\/sec/ { rps = $2 }
     /^ +50%/ { p50 = $2 } /^ +90%/ { p90 = $2 } /^ +99%/ { p99 = $2 }
@@ -137,21 +149,29 @@ start_nginx "$nginx_port"
 
 echo "picture ${width} x ${height}, ${bytes} JPEG bytes; nginx with $nginx_workers workers; wrk with up to 4 threads;"
 echo "${duration} s per run, $repeats turns per row (medians); $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "server cores: ${server_cpus:-any}; wrk cores: ${wrk_cpus:-any}"
 ours=http://127.0.0.1:$ours_port/vq.jpg
 theirs=http://127.0.0.1:$nginx_port/vq.jpg
-header "frozen picture (both send the same bytes), keep-alive"
-for c in 1 64 256; do
-  row "c=$c" "$ours" "$theirs" "$c"
-done
-header "frozen picture, a new connection per request"
-row "c=8 close" "$ours" "$theirs" 8 -H 'Connection: close'
+if [[ " $rows " == *" frozen "* ]]; then
+  header "frozen picture (both send the same bytes), keep-alive"
+  for c in $frozen_clients; do
+    row "c=$c" "$ours" "$theirs" "$c"
+  done
+fi
+if [[ " $rows " == *" close "* ]]; then
+  header "frozen picture, a new connection per request"
+  row "c=8 close" "$ours" "$theirs" 8 -H 'Connection: close'
+fi
 stop_host
 
-fps=${VQ_BENCH_FPS:-15}
-start_host "$ours_port" "$fps"
-header "live picture at $fps frames/s (nginx: the frozen file), keep-alive"
-for c in 64 256; do
-  row "c=$c" "$ours" "$theirs" "$c"
-done
-stop_host
-echo "composer frames per second during the live runs: ${composer:-?}"
+if [[ " $rows " == *" live "* ]]; then
+  fps=${VQ_BENCH_FPS:-15}
+  start_host "$ours_port" "$fps"
+  header "live picture at $fps frames/s (nginx: the frozen file), keep-alive"
+  for c in $live_clients; do
+    row "c=$c" "$ours" "$theirs" "$c"
+  done
+  stop_host
+  echo "composer frames per second during the live runs: ${composer:-?}"
+fi
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -50,6 +50,13 @@ private:
 
 } // namespace
 
+PictureRequestHandler::PictureRequestHandler(RequestEnv env, ServedPicture::Encode encode)
+    : env_(std::move(env)),
+      served_(env_.pictures ? std::make_unique<ServedPicture>(*env_.pictures, std::move(encode))
+                            : nullptr)
+{
+}
+
 http::HttpResponse PictureRequestHandler::handle(const http::HttpRequest &request) const
 {
     const std::shared_ptr<const ServerSettings> settings = env_.settings->get();
@@ -82,14 +89,14 @@ http::HttpResponse PictureRequestHandler::handle(const http::HttpRequest &reques
 
 http::HttpResponse PictureRequestHandler::picture(const ServerSettings &settings) const
 {
-    http::SharedBytes jpeg;
+    http::SharedBody jpeg;
     {
         PictureInFlight inFlight(env_.ui);
         // The grab refreshes the picture for later requests, not for this one.
         if (env_.ui && env_.minimized && env_.minimized->load())
             env_.ui->refreshWanted();
-        if (const auto published = env_.pictures->take())
-            jpeg = published->jpeg(settings.quality);
+        if (served_)
+            jpeg = served_->get(settings.quality);
     }
     if (!jpeg) {
         if (env_.log)

@@ -8,6 +8,7 @@
 #include "imaging/picture24.h"
 #include "platform/http/http_server_layer.h"
 #include "server/program_folder.h"
+#include "server/served_picture.h"
 #include "server/server_settings.h"
 #include "server/snapshot_box.h"
 #include "server/ui_handoff.h"
@@ -27,7 +28,7 @@ struct RequestEnv {
 
 class PictureRequestHandler {
 public:
-    explicit PictureRequestHandler(RequestEnv env) : env_(std::move(env)) {}
+    explicit PictureRequestHandler(RequestEnv env, ServedPicture::Encode encode = {});
 
     /// Any thread, several at a time.
     http::HttpResponse handle(const http::HttpRequest &request) const;
@@ -36,6 +37,7 @@ private:
     http::HttpResponse picture(const ServerSettings &settings) const;
     http::HttpResponse fromDisk(const ResolvedPath &path, const char *contentType) const;
     RequestEnv env_;
+    std::unique_ptr<ServedPicture> served_;  // null without a picture store
 };
 
 } // namespace vq::server

@@ -25,8 +25,8 @@ std::string bodyOf(http::HttpResponse &response)
 {
     if (auto *text = std::get_if<std::string>(&response.body))
         return *text;
-    if (auto *bytes = std::get_if<http::SharedBytes>(&response.body))
-        return *bytes ? std::string((*bytes)->begin(), (*bytes)->end()) : std::string();
+    if (auto *body = std::get_if<http::SharedBody>(&response.body))
+        return *body ? std::string((*body)->bytes->begin(), (*body)->bytes->end()) : std::string();
     if (auto *file = std::get_if<http::FileBody>(&response.body)) {
         std::string out(file->size, '\0');
         const ssize_t n = ::pread(file->fd.get(), out.data(), out.size(), 0);
@@ -339,8 +339,8 @@ TEST_F(HandlerTest, PictureIsEncodedOnceAtTheSettingsQuality)
     configure(false, "", "", true, 55.7);
     http::HttpResponse first = get("/vq.jpg");
     http::HttpResponse second = get("/vq.jpg");
-    auto *a = std::get_if<http::SharedBytes>(&first.body);
-    auto *b = std::get_if<http::SharedBytes>(&second.body);
+    auto *a = std::get_if<http::SharedBody>(&first.body);
+    auto *b = std::get_if<http::SharedBody>(&second.body);
     ASSERT_TRUE(a && b && *a && *b);
     EXPECT_EQ(a->get(), b->get()) << "the second request encoded again";
 
@@ -349,15 +349,15 @@ TEST_F(HandlerTest, PictureIsEncodedOnceAtTheSettingsQuality)
     const imaging::Picture24 &p = snapshot->picture();
     ASSERT_TRUE(jpeg::encode({p.bgr.data(), p.width, p.height, p.stride, jpeg::PixelLayout::Bgr24},
                              55, direct));
-    EXPECT_EQ(**a, direct);
+    EXPECT_EQ(*(*a)->bytes, direct);
 
     pictures.publish(uniformPicture(160, 120, 0x10));
     http::HttpResponse third = get("/vq.jpg");
-    auto *c = std::get_if<http::SharedBytes>(&third.body);
+    auto *c = std::get_if<http::SharedBody>(&third.body);
     ASSERT_TRUE(c && *c);
-    EXPECT_NE(**c, **a);
+    EXPECT_NE(*(*c)->bytes, *(*a)->bytes);
     jpeg::HeaderInfo info;
-    ASSERT_TRUE(jpeg::readHeader(**c, info));
+    ASSERT_TRUE(jpeg::readHeader(*(*c)->bytes, info));
     EXPECT_EQ(info.width, 160);
 }
 

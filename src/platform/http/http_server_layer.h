@@ -28,6 +28,17 @@ struct HttpRequest {
 
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
+/// A body written once into a sealed memory file, so that every answer sends it with sendfile.
+/// Immutable, shared by every answer; made with `prepareBody`, off the request path.
+struct PreparedBody {
+    SharedBytes bytes;
+    UniqueFd file;  ///< holds `bytes`; invalid when no memory file could be made (sent from bytes)
+};
+using SharedBody = std::shared_ptr<const PreparedBody>;
+
+/// Any thread. Null for null bytes.
+SharedBody prepareBody(SharedBytes bytes);
+
 /// A checked regular file, sent from this descriptor.
 struct FileBody {
     UniqueFd fd;
@@ -37,7 +48,7 @@ struct FileBody {
 struct HttpResponse {
     int status = 200;
     std::string contentType = "text/html";
-    std::variant<std::monostate, std::string, SharedBytes, FileBody> body;
+    std::variant<std::monostate, std::string, SharedBytes, SharedBody, FileBody> body;
     /// Non-empty: sent as 401 with WWW-Authenticate: Basic realm="...".
     std::string realm;
 };

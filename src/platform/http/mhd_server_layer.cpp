@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <microhttpd.h>
@@ -97,57 +96,48 @@ void libraryLog(void *, const char *format, va_list args)
         std::vfprintf(stderr, format, args);
 }
 
-// Shared bodies go out with sendfile from a memory file written once per body, so the bytes are
-// not copied through user space for every viewer. Each request gets its own response on its own
-// descriptor of that file: one response shared by many connections would make them take turns
-// on its lock. The last body's file stays until another body replaces it.
-class SharedBodyFiles {
-public:
-    /// Any thread. A response with the body of `bytes`, or null when no memory file can be made.
-    MHD_Response *response(const SharedBytes &bytes)
-    {
-        int fd = -1;
-        {
-            std::lock_guard lock(mutex_);
-            if (bytes_ != bytes) {
-                file_ = memoryFile(*bytes);
-                bytes_ = file_.valid() ? bytes : nullptr;
-            }
-            if (file_.valid())
-                fd = ::fcntl(file_.get(), F_DUPFD_CLOEXEC, 0);
-        }
-        if (fd < 0)
-            return nullptr;
-        MHD_Response *response = MHD_create_response_from_fd64(bytes->size(), fd);
-        if (!response)
+// One response per answer, on its own descriptor of the body's memory file: one response shared
+// by many connections would make them take turns on its lock.
+MHD_Response *responseFor(const PreparedBody &body)
+{
+    if (body.file.valid()) {
+        const int fd = ::fcntl(body.file.get(), F_DUPFD_CLOEXEC, 0);
+        if (fd >= 0) {
+            if (MHD_Response *response = MHD_create_response_from_fd64(body.bytes->size(), fd))
+                return response; // the library closes fd with it
             ::close(fd);
-        return response; // the library closes fd with it
+        }
+    }
+    auto *keep = new SharedBytes(body.bytes);
+    MHD_Response *response = MHD_create_response_from_buffer_with_free_callback_cls(
+        (*keep)->size(), const_cast<std::uint8_t *>((*keep)->data()), &releaseShared, keep);
+    if (!response)
+        delete keep;
+    return response;
+}
+
+// A plain shared body gets its memory file from the first answer that sends it; the last one stays
+// until another body replaces it.
+class LastPreparedBody {
+public:
+    /// Any thread.
+    SharedBody of(const SharedBytes &bytes)
+    {
+        std::lock_guard lock(mutex_);
+        if (!last_ || last_->bytes != bytes)
+            last_ = prepareBody(bytes);
+        return last_;
     }
 
     void clear()
     {
         std::lock_guard lock(mutex_);
-        file_.reset();
-        bytes_.reset();
+        last_.reset();
     }
 
 private:
-    static UniqueFd memoryFile(const std::vector<std::uint8_t> &bytes)
-    {
-        UniqueFd fd(::memfd_create("vq-response", MFD_CLOEXEC));
-        std::size_t written = 0;
-        while (fd.valid() && written < bytes.size()) {
-            const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-            if (n <= 0)
-                return {};
-            written += static_cast<std::size_t>(n);
-        }
-        return fd;
-    }
-
     std::mutex mutex_;
-    SharedBytes bytes_;
-    UniqueFd file_;
+    SharedBody last_;
 };
 
 class MhdServerLayer final : public HttpServerLayer {
@@ -195,7 +185,7 @@ private:
     std::mutex watchMutex_;
     std::condition_variable watchWake_;
     bool watchStop_ = false;
-    SharedBodyFiles shared_;
+    LastPreparedBody shared_;
 };
 
 UniqueFd MhdServerLayer::bindSocket(std::uint16_t port, bool loopbackOnly, int &error)
@@ -521,14 +511,9 @@ MHD_Result MhdServerLayer::answer(MHD_Connection *connection, const char *url,
         response = MHD_create_response_from_buffer(text->size(), text->data(),
                                                    MHD_RESPMEM_MUST_COPY);
     } else if (auto *bytes = std::get_if<SharedBytes>(&reply.body); bytes && *bytes) {
-        response = shared_.response(*bytes);
-        auto *keep = response ? nullptr : new SharedBytes(*bytes);
-        if (keep) {
-            response = MHD_create_response_from_buffer_with_free_callback_cls(
-                (*keep)->size(), const_cast<std::uint8_t *>((*keep)->data()), &releaseShared, keep);
-            if (!response)
-                delete keep;
-        }
+        response = responseFor(*shared_.of(*bytes));
+    } else if (auto *body = std::get_if<SharedBody>(&reply.body); body && *body && (*body)->bytes) {
+        response = responseFor(**body);
     } else if (auto *file = std::get_if<FileBody>(&reply.body)) {
         const int fd = file->fd.release();
         response = MHD_create_response_from_fd64(file->size, fd);
