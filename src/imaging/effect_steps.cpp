@@ -101,8 +101,14 @@ void ChainRunner::run(TfcBitmap &t, const ChainSteps &s, RandomSource &random, T
     if (s.sponge == 0)
         point.saturation = s.saturation;
     fast::pointSteps(p, point, pool);
-    if (s.sponge != 0)
-        fast::sponge(p, s.sponge, random, pool, s.saturation);
+    if (s.sponge != 0) {
+        // Saturation rides along with Sponge's rows on one thread; split over the pool it is
+        // faster on its own.
+        const bool split = pool && pool->bandsFor(p.height, p.width) > 1;
+        fast::sponge(p, s.sponge, random, pool, split ? -1 : s.saturation);
+        if (split && s.saturation != -1)
+            fast::saturation(p, s.saturation, pool);
+    }
 
     if (s.gaussianBlur >= 1)
         fast::gaussianBlur(p, s.gaussianBlur);

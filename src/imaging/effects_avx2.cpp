@@ -431,6 +431,34 @@ __attribute__((target("avx2"))) void sharpenPass(std::int16_t *to, const T *from
 
 } // namespace
 
+namespace {
+// (a[s] + a[-s] + b[s] + b[-s]) >> 2 for 16 bytes.
+__attribute__((target("avx2"))) inline __m256i blurQuarter(const std::uint8_t *a, const std::uint8_t *b,
+                                                          std::int64_t s)
+{
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(load16(a + s), load16(a - s)),
+                                              _mm256_add_epi16(load16(b + s), load16(b - s))),
+                             2);
+}
+} // namespace
+
+__attribute__((target("avx2"))) std::int64_t avx2::blurBytes(const std::uint8_t *A, const std::uint8_t *B,
+                                                             std::uint8_t *out, std::int64_t from,
+                                                             std::int64_t to, std::int64_t s, bool &changed)
+{
+    __m256i diffs = _mm256_setzero_si256();
+    std::int64_t i = from;
+    for (; i + 32 <= to; i += 32) {
+        auto *q = reinterpret_cast<__m256i *>(out + i);
+        const __m256i v = packHalves(blurQuarter(A + i, B + i, s), blurQuarter(A + i + 16, B + i + 16, s));
+        diffs = _mm256_or_si256(diffs, _mm256_xor_si256(v, _mm256_loadu_si256(q)));
+        _mm256_storeu_si256(q, v);
+    }
+    if (!_mm256_testz_si256(diffs, diffs))
+        changed = true;
+    return i;
+}
+
 __attribute__((target("avx2"))) std::int64_t avx2::sharpenPartial(
     const std::uint8_t *U, const std::uint8_t *D, const std::uint8_t *O, std::int16_t *partial,
     std::int64_t from, std::int64_t to, std::int64_t s)

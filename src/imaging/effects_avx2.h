@@ -34,6 +34,11 @@ std::int64_t grayLightnessRow(std::uint8_t *row, std::int64_t width, bool gray, 
 /// -255 .. 255) on the first pixels of a row, 16 at a time; returns how many pixels it did.
 std::int64_t offsetsRow(std::uint8_t *row, std::int64_t width, const std::int32_t first[3],
                         const std::int32_t second[3]);
+/// BlurPass: out[i] = (A[i + s] + A[i - s] + B[i + s] + B[i - s]) >> 2 for i from `from` on, 32
+/// at a time, while i + 32 <= `to` (`out` overlapping neither); sets `changed` when a byte
+/// changed. Returns the first i it did not do.
+std::int64_t blurBytes(const std::uint8_t *A, const std::uint8_t *B, std::uint8_t *out, std::int64_t from,
+                       std::int64_t to, std::int64_t s, bool &changed);
 /// Sharpen: partial[i] = 16 O[i] - (U[i - s] + U[i] + U[i + s] + D[i - s] + D[i] + D[i + s] +
 /// O[i + s]) for i from `from` on, 16 at a time, while i + 16 <= `to`; returns the first i it
 /// did not do.

@@ -212,6 +212,11 @@ bool blurRowBetween(const std::uint8_t *A, const std::uint8_t *B, std::uint8_t *
         one(x);
     std::int64_t i = 3 * lo;
     const std::int64_t end = 3 * hi, s = 3 * R;
+    if (avx2Enabled()) {
+        bool changed = false;
+        i = avx2::blurBytes(A, B, out, i, end, s, changed);
+        diff |= changed ? 1 : 0;
+    }
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     __m128i diffs = zero;
@@ -386,8 +391,11 @@ void sharpen(PixelSpan p, std::int32_t r)
         // Pixel 0 reads itself (still original), pixels 1 .. R - 1 read pixel 0 (rewritten);
         // the rest read the pixel R to their left.
         const std::int64_t exact = std::min(s, n);
-        for (std::int64_t i = 0; i < exact; ++i)
-            row[i] = sharpened(q[i] - row[i % 3]);
+        for (std::int64_t k = 0; k < 3; ++k)
+            row[k] = sharpened(q[k] - row[k]);
+        for (std::int64_t i = 3; i < exact; i += 3)
+            for (std::int64_t k = 0; k < 3; ++k)
+                row[i + k] = sharpened(q[i + k] - row[k]);
         // The row's bytes past `exact` are still the original ones, a good guess of the result.
         if (avx2Enabled() && avx2::sharpenRow(row, q, row, scratch.data(), n, exact, s))
             continue;

@@ -379,6 +379,9 @@ TEST(FastKernels, PlainFormsMatchWithoutAvx2)
             for (const std::int32_t r : {1, 2, 7})
                 same("Sharpen(" + std::to_string(r) + ")", [r](PixelSpan s) { reference::sharpen(s, r); },
                      [r](PixelSpan s) { fast::sharpen(s, r); });
+            for (const std::int32_t n : {2, 10})
+                same("GaussianBlur(" + std::to_string(n) + ")", [n](PixelSpan s) { reference::gaussianBlur(s, n); },
+                     [n](PixelSpan s) { fast::gaussianBlur(s, n); });
             CounterRandom plainRandom(5), fastRandom(5), threadedRandom(5), againRandom(5);
             same("Sponge", [&](PixelSpan s) { reference::sponge(s, 9, plainRandom); },
                  [&](PixelSpan s) { fast::sponge(s, 9, fastRandom); });
