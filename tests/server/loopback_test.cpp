@@ -319,8 +319,8 @@ protected:
         ::getrlimit(RLIMIT_NOFILE, &limit);
         if (limit.rlim_cur < 4200)
             GTEST_SKIP() << "needs about 4200 descriptors";
-        baselineThreads = threadCount();
         startServer();
+        baselineThreads = threadCount();
     }
     // The picture for a client at another address. A locked-out client would wait for the
     // attackers' 10 s header deadline; 5 s tells the two apart even on a loaded machine.

@@ -1,5 +1,5 @@
 #pragma once
-// The HTTP server layer: one thread per connection, listening on one port, handing each request to a
+// The HTTP server layer: a few worker threads, listening on one port, handing each request to a
 // callback and sending back what it returns.
 #include <cstdint>
 #include <functional>
@@ -69,7 +69,8 @@ struct ServerConfig {
 };
 
 struct Callbacks {
-    /// Connection thread. An exception is answered with 500 and a generic body.
+    /// A worker thread, which serves other connections only after it returns: no long waits.
+    /// An exception is answered with 500 and a generic body.
     std::function<HttpResponse(const HttpRequest &)> request;
     /// Once per TCP connection, before its first request.
     std::function<void(const std::string &peer)> connected;
@@ -84,7 +85,7 @@ public:
     virtual ~HttpServerLayer() = default;
     /// Main thread. Stops a running server first. Port 0 binds an ephemeral port.
     virtual StartResult start(std::uint16_t port, const ServerConfig &config, Callbacks callbacks) = 0;
-    /// Main thread. Joins every connection thread; no callback runs after it returns.
+    /// Main thread. Joins every worker; no callback runs after it returns.
     virtual void stop() = 0;
     virtual bool listening() const = 0;
     /// The bound port, 0 while not listening.

@@ -1,8 +1,9 @@
-// The server layer on libmicrohttpd, thread per connection, over a socket bound here so that a
+// The server layer on libmicrohttpd, a few epoll workers, over a socket bound here so that a
 // taken port is told apart from other failures.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <microhttpd.h>
@@ -26,9 +27,11 @@
 namespace vq::http {
 namespace {
 
-// Keeps idle threads cheap; a request needs far less.
+// Keeps the workers' stacks small; a request needs far less.
 constexpr std::size_t kThreadStack = 1024 * 1024;
 constexpr int kBacklog = 128;
+constexpr int kMinWorkers = 2;
+constexpr int kMaxWorkers = 8;
 // Per connection: request headers up to about half of it (larger ones get 431). The library clears
 // it for every request, so the default 32 KiB costs more than the headers ever need.
 constexpr std::size_t kConnectionMemory = 16 * 1024;
@@ -86,6 +89,17 @@ SocketContext *socketContext(MHD_Connection *connection)
 void releaseShared(void *cls)
 {
     delete static_cast<SharedBytes *>(cls);
+}
+
+// One worker per core this process may run on (nginx's "auto"), within bounds. A thread per
+// connection costs a thread switch for every request; a worker serves many ready connections
+// in a row.
+unsigned workerCount()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+    return static_cast<unsigned>(std::clamp(count, kMinWorkers, kMaxWorkers));
 }
 
 void libraryLog(void *, const char *format, va_list args)
@@ -264,13 +278,17 @@ StartResult MhdServerLayer::start(std::uint16_t port, const ServerConfig &config
     guard_ = std::make_unique<ConnectionGuard>(
         ConnectionGuard::Limits{config.totalConnections, std::chrono::seconds(config.idleSeconds),
                                 std::chrono::seconds(config.headerSeconds)},
-        // A shutdown wakes the connection's own thread, which then closes it as usual.
+        // A shutdown wakes the connection's worker, which then closes it as usual.
         [](int fd) { ::shutdown(fd, SHUT_RDWR); });
-    const unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD |
-                           MHD_USE_POLL | MHD_USE_ITC | MHD_USE_ERROR_LOG;
+    // epoll has no descriptor ceiling (select's 1024 would close connections of a program with
+    // many files open); turbo reads and writes before asking whether the socket is ready.
+    const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO |
+                           MHD_USE_ITC | MHD_USE_ERROR_LOG;
     daemon_ = MHD_start_daemon(
         flags, port_, nullptr, nullptr, &MhdServerLayer::onAccess, this,
+        MHD_OPTION_EXTERNAL_LOGGER, &libraryLog, nullptr,
         MHD_OPTION_LISTEN_SOCKET, fd.get(),
+        MHD_OPTION_THREAD_POOL_SIZE, workerCount(),
         MHD_OPTION_NOTIFY_CONNECTION, &MhdServerLayer::onNotify, this,
         MHD_OPTION_NOTIFY_COMPLETED, &MhdServerLayer::onCompleted, this,
         MHD_OPTION_URI_LOG_CALLBACK, &MhdServerLayer::onRequestLine, this,
@@ -280,7 +298,6 @@ StartResult MhdServerLayer::start(std::uint16_t port, const ServerConfig &config
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(config.idleSeconds),
         MHD_OPTION_THREAD_STACK_SIZE, kThreadStack,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
-        MHD_OPTION_EXTERNAL_LOGGER, &libraryLog, nullptr,
         MHD_OPTION_END);
     if (!daemon_) {
         // The library leaves a passed socket open when it fails to start; fd closes it.
