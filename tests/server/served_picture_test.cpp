@@ -63,16 +63,20 @@ int valueOf(const http::SharedBody &body)
     return decoded.bgr.empty() ? -1 : decoded.bgr[decoded.bgr.size() / 2];
 }
 
-// Catches: the other requests waiting for the one that makes a new picture, a picture shown
-// before it is complete, and the old one kept once the new one is done.
-TEST(ServedPicture, OthersGetTheLastCompletePictureWhileTheNewOneIsMade)
-{
+class ServedPictureTest : public ::testing::Test {
+protected:
     imaging::OutputPictureStore pictures;
     HeldEncoder encoder;
+    ServedPicture served{pictures, [this](const imaging::PublishedPicture &p, int q) {
+                             return encoder.encode(p, q);
+                         }};
+};
+
+// Catches: the other requests waiting for the one that makes a new picture, a picture shown
+// before it is complete, and the old one kept once the new one is done.
+TEST_F(ServedPictureTest, OthersGetTheLastCompletePictureWhileTheNewOneIsMade)
+{
     encoder.held = 2;
-    ServedPicture served(pictures, [&](const imaging::PublishedPicture &p, int q) {
-        return encoder.encode(p, q);
-    });
     EXPECT_EQ(served.get(90), nullptr) << "nothing published yet";
     pictures.publish(uniformPicture(32, 24, 0x20));
     const http::SharedBody first = served.get(90);
@@ -103,14 +107,9 @@ TEST(ServedPicture, OthersGetTheLastCompletePictureWhileTheNewOneIsMade)
     EXPECT_EQ(served.get(50), other50);
 }
 
-TEST(ServedPicture, AFailedPictureLeavesTheLastCompleteOne)
+TEST_F(ServedPictureTest, AFailedPictureLeavesTheLastCompleteOne)
 {
-    imaging::OutputPictureStore pictures;
-    HeldEncoder encoder;
     encoder.failing = 2;
-    ServedPicture served(pictures, [&](const imaging::PublishedPicture &p, int q) {
-        return encoder.encode(p, q);
-    });
     pictures.publish(uniformPicture(16, 16, 0x30));
     const http::SharedBody first = served.get(90);
     ASSERT_TRUE(first);
