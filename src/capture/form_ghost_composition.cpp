@@ -192,9 +192,14 @@ void TFormGhost::ComposePicture(bool force)
             if (step.motion) {
                 setMotionButtonColour(kButtonBusy);
                 DataModule.TimerMotion->setEnabled(true);
-                DataModule.TimerMovie->setEnabled(false);
-                DataModule.TimerMovie->setInterval(spin(*InspectorOptions, "Motion detection Capture video (sec)", 0, 180, 5) * 1000);
-                DataModule.TimerMovie->setEnabled(true);
+                // Motion extends a motion period, never a movie: a movie pushed back by every
+                // motion would last as long as the scene moves, and take each motion event for
+                // itself (recording only, no picture uploaded or saved).
+                if (!DataModule.ActionMovie->isChecked()) {
+                    DataModule.TimerMovie->setEnabled(false);
+                    DataModule.TimerMovie->setInterval(spin(*InspectorOptions, "Motion detection Capture video (sec)", 0, 180, 5) * 1000);
+                    DataModule.TimerMovie->setEnabled(true);
+                }
             }
         }
     } catch (...) {

@@ -68,7 +68,7 @@ protected:
         // A still scene: only the events the test makes are motion.
         SyntheticConfig config;
         config.motion = SyntheticMotion::Identical;
-        useCamera(config);
+        camera = useCamera(config);
         form->FormCreate(nullptr);
         ASSERT_TRUE(form->Connected);
         item(kMotionDetectionCaptureVideoSec).setSpinValue(1);
@@ -124,6 +124,7 @@ protected:
 
     QTemporaryDir videos, pictures;
     vq::test::FtpServer server;
+    std::shared_ptr<SyntheticCamera> camera;
 };
 
 // Catches: a motion event that uploads, saves or records nothing, a 1 ms motion timer left
@@ -323,6 +324,30 @@ TEST_F(MotionForm, MovieRecordsIntoTheMotionFolder)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !module->ActionMovie->isChecked(); }, 5000));
     EXPECT_EQ(motionColour(), 0xC0DCC0u);
     EXPECT_EQ(form->fcLabelMotion->text(), QStringLiteral("motion"));
+}
+
+// Catches: a movie that never ended while the scene kept moving (each motion pushed its end back),
+// so for as long as motion lasted every motion event was taken for the movie and neither
+// uploaded nor saved its picture.
+TEST_F(MotionForm, MovieEndsAtItsLengthWhileMotionGoesOn)
+{
+    switchOnMotion(false, true, false);
+    camera->setMotion(SyntheticMotion::AllChanged);
+    const auto saved = [&] { return !QDir(pictures.path()).entryList(QDir::Files).isEmpty(); };
+    ASSERT_TRUE(QTest::qWaitFor(saved, 10000)) << "motion is seen and saves a picture";
+
+    module->ActionMovie->setChecked(true);
+    module->ActionMovieExecute(nullptr);
+    EXPECT_EQ(form->fcLabelMotion->text(), QStringLiteral("movie"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !module->ActionMovie->isChecked(); }, 10000))
+        << "a movie of one second";
+    EXPECT_EQ(form->fcLabelMotion->text(), QStringLiteral("motion"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->MotionBusy; }, 15000));
+    EXPECT_TRUE(QFile::exists(video(1)));
+
+    for (const QString &name : QDir(pictures.path()).entryList(QDir::Files))
+        QFile::remove(QDir(pictures.path()).filePath(name));
+    EXPECT_TRUE(QTest::qWaitFor(saved, 10000)) << "motion events save pictures again";
 }
 
 // Catches: a movie recorded at the camera's former size after another size was picked in the
