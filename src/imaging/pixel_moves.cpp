@@ -35,6 +35,9 @@ void PixelMoves::run(PixelSpan p, const Moves &moves, ThreadPool *pool)
         lastH_ = p.height;
         runs_ = 1;
         tableOn_ = false;
+        // A table for other steps or another size is not kept (a full frame of offsets).
+        std::vector<std::int32_t>().swap(from_);
+        std::vector<std::uint8_t>().swap(source_);
     }
     // The flips alone are cheaper than a gather. Steps seen once (a slider being dragged
     // changes them every frame) are not worth a table.
