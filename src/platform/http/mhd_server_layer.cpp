@@ -130,6 +130,53 @@ MHD_Response *responseFor(const PreparedBody &body)
     return response;
 }
 
+void addHeaders(MHD_Response *response, const std::string &contentType)
+{
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, contentType.c_str());
+    MHD_add_response_header(response, MHD_HTTP_HEADER_SERVER, "WebCam");
+}
+
+// Per worker: the response for the shared body it answered with last, headers and all, queued
+// again for every answer with that body. A worker serves one connection at a time, so the
+// response's lock is never contended, and nothing is opened or allocated per answer.
+class WorkerResponse {
+public:
+    WorkerResponse() = default;
+    WorkerResponse(const WorkerResponse &) = delete;
+    WorkerResponse &operator=(const WorkerResponse &) = delete;
+    ~WorkerResponse() { reset(); }
+
+    MHD_Response *of(const SharedBody &body, const std::string &contentType)
+    {
+        if (body != body_ || contentType != contentType_) {
+            reset();
+            response_ = responseFor(*body);
+            if (!response_)
+                return nullptr;
+            addHeaders(response_, contentType);
+            body_ = body;
+            contentType_ = contentType;
+        }
+        return response_;
+    }
+
+private:
+    void reset()
+    {
+        // Answers still sending it keep it alive.
+        if (response_)
+            MHD_destroy_response(response_);
+        response_ = nullptr;
+        body_.reset();
+    }
+
+    SharedBody body_;  // held, so its address cannot come back for another body
+    std::string contentType_;
+    MHD_Response *response_ = nullptr;
+};
+
+thread_local WorkerResponse t_workerResponse;
+
 // A plain shared body gets its memory file from the first answer that sends it; the last one stays
 // until another body replaces it.
 class LastPreparedBody {
@@ -523,14 +570,22 @@ MHD_Result MhdServerLayer::answer(MHD_Connection *connection, const char *url,
             std::fill(request.auth->password.begin(), request.auth->password.end(), '\0');
     }
 
+    SharedBody shared;
+    if (auto *bytes = std::get_if<SharedBytes>(&reply.body); bytes && *bytes)
+        shared = shared_.of(*bytes);
+    else if (auto *body = std::get_if<SharedBody>(&reply.body); body && *body && (*body)->bytes)
+        shared = *body;
+    if (shared && reply.realm.empty()) {
+        if (MHD_Response *response = t_workerResponse.of(shared, reply.contentType))
+            return MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
+    }
+
     MHD_Response *response = nullptr;
     if (auto *text = std::get_if<std::string>(&reply.body)) {
         response = MHD_create_response_from_buffer(text->size(), text->data(),
                                                    MHD_RESPMEM_MUST_COPY);
-    } else if (auto *bytes = std::get_if<SharedBytes>(&reply.body); bytes && *bytes) {
-        response = responseFor(*shared_.of(*bytes));
-    } else if (auto *body = std::get_if<SharedBody>(&reply.body); body && *body && (*body)->bytes) {
-        response = responseFor(**body);
+    } else if (shared) {
+        response = responseFor(*shared);
     } else if (auto *file = std::get_if<FileBody>(&reply.body)) {
         const int fd = file->fd.release();
         response = MHD_create_response_from_fd64(file->size, fd);
@@ -541,8 +596,7 @@ MHD_Result MhdServerLayer::answer(MHD_Connection *connection, const char *url,
     }
     if (!response)
         return MHD_NO;
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
-    MHD_add_response_header(response, MHD_HTTP_HEADER_SERVER, "WebCam");
+    addHeaders(response, reply.contentType);
     const MHD_Result queued =
         reply.realm.empty()
             ? MHD_queue_response(connection, static_cast<unsigned>(reply.status), response)

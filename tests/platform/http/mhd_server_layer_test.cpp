@@ -75,6 +75,8 @@ TEST_F(LayerTest, SendsEachBodyKindWithItsLengthAndType)
 {
     auto shared = std::make_shared<const std::vector<std::uint8_t>>(
         std::vector<std::uint8_t>{0xFF, 0xD8, 0x00, 0x01, 0xFF, 0xD9});
+    const SharedBody prepared = prepareBody(std::make_shared<const std::vector<std::uint8_t>>(
+        std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 0x00}));
     char fileName[] = "/tmp/vq_layer_XXXXXX";
     const int tmp = ::mkstemp(fileName);
     ASSERT_GE(tmp, 0);
@@ -86,6 +88,9 @@ TEST_F(LayerTest, SendsEachBodyKindWithItsLengthAndType)
         if (r.path == "/shared") {
             response.contentType = "image/jpeg";
             response.body = shared;
+        } else if (r.path == "/prepared") {
+            response.contentType = "image/png";
+            response.body = prepared;
         } else if (r.path == "/file") {
             response.contentType = "application/java-archive";
             response.body = FileBody{UniqueFd(::open(fileName, O_RDONLY | O_CLOEXEC)), 10};
@@ -101,6 +106,9 @@ TEST_F(LayerTest, SendsEachBodyKindWithItsLengthAndType)
         std::string body;
     } cases[] = {
         {"/shared", "image/jpeg", std::string(shared->begin(), shared->end())},
+        {"/prepared", "image/png", std::string("\x89PNG\0", 5)},
+        {"/shared", "image/jpeg", std::string(shared->begin(), shared->end())},
+        {"/prepared", "image/png", std::string("\x89PNG\0", 5)},
         {"/file", "application/java-archive", "file bytes"},
         {"/text", "text/html", "hello"},
         {"/nothing", "text/html", ""},
@@ -127,47 +135,56 @@ TEST_F(LayerTest, SharedBodiesAreSentWholeAndNeverStale)
         return std::make_shared<const std::vector<std::uint8_t>>(
             static_cast<std::size_t>(v % 7 + 1) * 40000, static_cast<std::uint8_t>(v));
     };
-    std::mutex current;
-    SharedBytes body = version(1);
-    handler = [&](const HttpRequest &) {
-        HttpResponse response;
-        response.contentType = "image/jpeg";
-        std::lock_guard lock(current);
-        response.body = body;
-        return response;
+    const auto whole = [](int v) {
+        return std::string(static_cast<std::size_t>(v % 7 + 1) * 40000, static_cast<char>(v));
     };
-    CurlClient client;
-    for (int v = 1; v <= 5; ++v) {
-        {
+    // Plain bytes, and bodies prepared beforehand as the picture server's are.
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared bodies" : "plain bytes");
+        std::mutex current;
+        std::variant<SharedBytes, SharedBody> body;
+        const auto setVersion = [&](int v) {
             std::lock_guard lock(current);
-            body = version(v);
+            if (prepared)
+                body = prepareBody(version(v));
+            else
+                body = version(v);
+        };
+        setVersion(1);
+        handler = [&](const HttpRequest &) {
+            HttpResponse response;
+            response.contentType = "image/jpeg";
+            std::lock_guard lock(current);
+            std::visit([&](const auto &b) { response.body = b; }, body);
+            return response;
+        };
+        CurlClient client;
+        for (int v = 1; v <= 5; ++v) {
+            setVersion(v);
+            const CurlReply reply = client.get(url(port(), "/vq.jpg"));
+            ASSERT_EQ(reply.status, 200);
+            EXPECT_EQ(reply.body, whole(v)) << "version " << v;
         }
-        const CurlReply reply = client.get(url(port(), "/vq.jpg"));
-        ASSERT_EQ(reply.status, 200);
-        EXPECT_EQ(reply.body, std::string(static_cast<std::size_t>(v % 7 + 1) * 40000, static_cast<char>(v)))
-            << "version " << v;
+        std::atomic<bool> bad{false};
+        std::vector<std::thread> viewers;
+        for (int t = 0; t < 4; ++t)
+            viewers.emplace_back([&] {
+                CurlClient own;
+                for (int i = 0; i < 40; ++i) {
+                    const CurlReply reply = own.get(url(port(), "/vq.jpg"));
+                    const int v = reply.body.empty() ? -1 : static_cast<std::uint8_t>(reply.body[0]);
+                    if (reply.status != 200 || v < 0 || reply.body != whole(v))
+                        bad = true;
+                }
+            });
+        for (int v = 6; v < 60; ++v) {
+            std::this_thread::sleep_for(1ms);
+            setVersion(v);
+        }
+        for (std::thread &t : viewers)
+            t.join();
+        EXPECT_FALSE(bad) << "a body was cut, mixed or of the wrong length";
     }
-    std::atomic<bool> bad{false};
-    std::vector<std::thread> viewers;
-    for (int t = 0; t < 4; ++t)
-        viewers.emplace_back([&] {
-            CurlClient own;
-            for (int i = 0; i < 40; ++i) {
-                const CurlReply reply = own.get(url(port(), "/vq.jpg"));
-                const int v = reply.body.empty() ? -1 : static_cast<std::uint8_t>(reply.body[0]);
-                if (reply.status != 200 || v < 0 ||
-                    reply.body != std::string(static_cast<std::size_t>(v % 7 + 1) * 40000, static_cast<char>(v)))
-                    bad = true;
-            }
-        });
-    for (int v = 6; v < 60; ++v) {
-        std::this_thread::sleep_for(1ms);
-        std::lock_guard lock(current);
-        body = version(v);
-    }
-    for (std::thread &t : viewers)
-        t.join();
-    EXPECT_FALSE(bad) << "a body was cut, mixed or of the wrong length";
 }
 
 TEST_F(LayerTest, PathIsDecodedOnceWithoutQuery)
