@@ -7,6 +7,7 @@
 
 #include "capture/preview.h"
 #include "capture/recorder.h"
+#include "capture/video_recorder.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -133,6 +134,15 @@ void TDataModule1::ActionMovieExecute(QObject *)
 {
     if (!FormGhost)
         return;
+    if (!ActionMovie->isChecked()) {
+        // A second press: a recording under way runs to its length with the movie on; with
+        // none (a length of 0 records nothing and its timer never fires) the movie ends now.
+        if (FormGhost->videoRecorder().running())
+            ActionMovie->setChecked(true);
+        else
+            TimerMovieTimer(nullptr);
+        return;
+    }
     TimerMovie->setEnabled(false);
     TimerMovie->setInterval(vq::capture::movieTimerIntervalMs(FormGhost->streamingOptions().lengthSec));
     TimerMovie->setEnabled(true);

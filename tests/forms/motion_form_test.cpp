@@ -350,6 +350,38 @@ TEST_F(MotionForm, MovieEndsAtItsLengthWhileMotionGoesOn)
     EXPECT_TRUE(QTest::qWaitFor(saved, 10000)) << "motion events save pictures again";
 }
 
+// Catches: a second Ctrl+M that switched the movie action off while its recording ran on, with
+// the button still reading "movie" for a new full length; and a movie of 0 seconds whose label
+// no press could take back.
+TEST_F(MotionForm, ASecondMovieKeyKeepsARunningMovieOrEndsOneThatRecordsNothing)
+{
+    const auto press = [&] {
+        module->ActionMovie->setChecked(!module->ActionMovie->isChecked());
+        module->ActionMovieExecute(nullptr);
+    };
+    item(kMotionDetectionCaptureVideoSec).setSpinValue(3);
+    press();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->videoRecorder().running(); }, 5000));
+    press();
+    EXPECT_TRUE(module->ActionMovie->isChecked()) << "the running movie stays on";
+    EXPECT_EQ(form->fcLabelMotion->text(), QStringLiteral("movie"));
+    ASSERT_TRUE(actionEnds());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !module->ActionMovie->isChecked(); }, 10000));
+    EXPECT_EQ(form->fcLabelMotion->text(), QStringLiteral("motion"));
+    EXPECT_EQ(videoFolder(), QStringList{QStringLiteral("video01.avi")});
+
+    item(kMotionDetectionCaptureVideoSec).setSpinValue(0);
+    press();
+    ASSERT_TRUE(actionEnds());
+    EXPECT_EQ(form->fcLabelMotion->text(), QStringLiteral("movie")) << "a timer of 0 never ends it";
+    press();
+    EXPECT_FALSE(module->ActionMovie->isChecked());
+    EXPECT_EQ(form->fcLabelMotion->text(), QStringLiteral("motion"));
+    EXPECT_EQ(motionColour(), 0xC0DCC0u);
+    EXPECT_FALSE(module->TimerMovie->enabled());
+    EXPECT_EQ(videoFolder(), QStringList{QStringLiteral("video01.avi")});
+}
+
 // Catches: a movie recorded at the camera's former size after another size was picked in the
 // "Video Window Size" row.
 TEST_F(MotionForm, MovieAfterASizePickedInTheTableHasThatSize)

@@ -192,14 +192,19 @@ TEST_F(PreviewForm, CaptureNowWithFtpOffLeavesItsTimerAndTheSoundOffPlaysNothing
     EXPECT_TRUE(sound->calls.empty());
 }
 
-// Catches: the motion label drifting when a second movie starts during one.
+// Catches: the motion label drifting when a movie starts again; a second Ctrl+M that switched
+// the action off but left "movie" on the button for a new full length.
 TEST_F(PreviewForm, MovieShowsItsLabelAndColourUntilItsTimerEnds)
 {
     item(vq::keys::kMotionDetectionCaptureVideoSec).setSpinValue(5);
     module->ActionMovie->setEnabled(true);
     module->ActionMovie->trigger();
-    module->ActionMovie->setChecked(true);
-    module->ActionMovie->trigger();  // a second Ctrl+M restarts the timer
+    module->ActionMovie->trigger();  // off again before anything records: the movie ends now
+    EXPECT_FALSE(module->ActionMovie->isChecked());
+    EXPECT_FALSE(module->TimerMovie->enabled());
+    EXPECT_EQ(form->fcLabelMotion->text(), QStringLiteral("motion"));
+    EXPECT_EQ(form->fcLabelMotion->pos(), QPoint(0, 0));
+    module->ActionMovie->trigger();
     EXPECT_TRUE(module->TimerMovie->enabled());
     EXPECT_EQ(module->TimerMovie->interval(), 5000);
     EXPECT_TRUE(module->TimerMotion->enabled());
@@ -230,6 +235,7 @@ TEST_F(PreviewForm, MovieShowsItsLabelAndColourUntilItsTimerEnds)
 TEST_F(PreviewForm, MovieOfNoSecondsNeverEndsByItsTimer)
 {
     item(vq::keys::kMotionDetectionCaptureVideoSec).setSpinValue(0);
+    module->ActionMovie->setChecked(true);
     module->ActionMovieExecute(nullptr);
     EXPECT_EQ(module->TimerMovie->interval(), 0);
     EXPECT_FALSE(module->TimerMovie->isTicking());
