@@ -73,7 +73,11 @@ std::unique_ptr<CaptureSystem> CaptureSystem::createDefault()
     const char *synthetic = std::getenv("VQ_SYNTHETIC_CAMERA");
     if (synthetic && *synthetic) {
         auto backend = std::make_shared<SyntheticBackend>(system->clock_);
-        backend->addCamera(std::make_shared<SyntheticCamera>(testCameraConfig(synthetic)));
+        SyntheticConfig config = testCameraConfig(synthetic);
+        // The program shows no display dialog (only format, source and compression), so its
+        // test camera offers none, as V4L2 cameras do: no "Video Output" entry that does nothing.
+        config.caps.hasDlgDisplay = false;
+        backend->addCamera(std::make_shared<SyntheticCamera>(std::move(config)));
         system->addBackend(backend);
     }
     return system;

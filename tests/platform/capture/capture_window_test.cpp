@@ -78,6 +78,33 @@ TEST(CaptureSystemDefault, TestPatternCameraListedOnlyWithTheVariable)
         ::unsetenv("VQ_SYNTHETIC_CAMERA");
 }
 
+// Catches: the program's test camera listing a display dialog the program cannot show, so its
+// "Video Output" entry and Ctrl+O did nothing at all.
+TEST(CaptureSystemDefault, TestCameraOffersTheDialogsTheProgramShows)
+{
+    const char *saved = std::getenv("VQ_SYNTHETIC_CAMERA");
+    const std::string keep = saved ? saved : "";
+    ::setenv("VQ_SYNTHETIC_CAMERA", "1", 1);
+    auto system = CaptureSystem::createDefault();
+    Caps caps{};
+    bool connected = false;
+    for (const DriverInfo &d : system->drivers()) {
+        if (d.entryText() != "Test Pattern Camera synthetic:0")
+            continue;
+        auto window = system->createWindow(320, 240);
+        connected = window->driverConnect(d) && window->getCaps(caps);
+        window->driverDisconnect();
+    }
+    if (saved)
+        ::setenv("VQ_SYNTHETIC_CAMERA", keep.c_str(), 1);
+    else
+        ::unsetenv("VQ_SYNTHETIC_CAMERA");
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(caps.hasDlgFormat);
+    EXPECT_TRUE(caps.hasDlgSource);
+    EXPECT_FALSE(caps.hasDlgDisplay);
+}
+
 TEST_F(SyntheticWindow, ConnectsOnlyListedDrivers)
 {
     DriverInfo forged = drivers.front();
