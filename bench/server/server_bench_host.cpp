@@ -1,16 +1,21 @@
 // Serves /vq.jpg from the real layer and handler on 127.0.0.1 until stdin closes or the time is up.
 //   vq_server_bench_host PORT WIDTH HEIGHT FPS SECONDS
 // FPS 0 freezes the picture (every response the same bytes); otherwise a composer thread
-// publishes a new noisy picture FPS times a second, as the live camera would.
+// publishes a new noisy picture FPS times a second, as the live camera would. The noise is drawn
+// once for a few pictures that take turns, each stamped with its frame number, so every published
+// picture differs while drawing costs the server's cores next to nothing.
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "server/picture_request_handler.h"
 
@@ -73,13 +78,18 @@ int main(int argc, char **argv)
 
     std::atomic<bool> running{true};
     std::atomic<long> frames{0};
+    std::vector<imaging::Picture24> drawn;
+    for (std::uint32_t n = 2; fps > 0 && n < 10; ++n)
+        drawn.push_back(noisyPicture(width, height, n));
     std::thread composer([&] {
         if (fps == 0)
             return;
         const auto period = std::chrono::microseconds(1000000 / fps);
         auto next = std::chrono::steady_clock::now();
-        for (std::uint32_t n = 2; running; ++n) {
-            pictures.publish(noisyPicture(width, height, n));
+        for (std::uint32_t n = 0; running; ++n) {
+            imaging::Picture24 picture = drawn[n % drawn.size()];
+            std::memcpy(picture.row(0), &n, std::min<std::size_t>(sizeof n, picture.bgr.size()));
+            pictures.publish(std::move(picture));
             ++frames;
             next += period;
             std::this_thread::sleep_until(next);

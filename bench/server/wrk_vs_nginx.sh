@@ -2,9 +2,11 @@
 # wrk against the picture server's /vq.jpg and against nginx serving the same JPEG bytes, in one run.
 # Usage: bench/server/wrk_vs_nginx.sh BUILD_DIR [WIDTH HEIGHT]
 #   BUILD_DIR configured with -DVQ_BUILD_BENCH=ON and the target vq_server_bench_host built.
-# Loopback only. Prints requests/s and latency percentiles of both and their ratio. Each row runs
-# the two servers in turn VQ_BENCH_REPEATS times (default 3) and prints the medians; the ratio is
-# the median of the per-turn ratios, so a load burst on the shared machine hits one turn only.
+# Loopback only. Prints requests/s, p99 latency and the CPU time per request (user and system,
+# of the program or of nginx's workers) of both and their ratio. Each row runs the two servers in
+# turn VQ_BENCH_REPEATS times (default 3) and prints the medians; the ratio is the median of the
+# per-turn ratios, so a load burst on the shared machine hits one turn only. CPU per request moves
+# less with the load than requests/s.
 set -euo pipefail
 build=${1:?build folder}
 width=${2:-640}
@@ -96,19 +98,32 @@ http {
 }
 CONF
   "${pin_server[@]}" nginx -p "$work" -c "$work/nginx.conf" -e "$work/logs/error.log" 3>&- &
-  pids+=("$!")
+  nginx_pid=$!
+  pids+=("$nginx_pid")
   wait_port "$port"
 }
 
-# One wrk run: prints "rps p50 p90 p99".
+# CPU clock ticks (user + system) used so far by the given processes.
+cpu_ticks() {
+  local total=0 p f
+  for p in "$@"; do
+    read -r -a f <"/proc/$p/stat" || continue
+    total=$((total + f[13] + f[14]))
+  done
+  echo "$total"
+}
+ticks_per_second=$(getconf CLK_TCK)
+
+# One wrk run against the server whose processes are $2: prints "rps p99 cpu-us-per-request".
 run_wrk() {
-  local url=$1 connections=$2; shift 2
-  local threads=$(( connections < 4 ? connections : 4 ))
+  local url=$1 servers=$2 connections=$3; shift 3
+  local threads=$(( connections < 4 ? connections : 4 )) before after
+  before=$(cpu_ticks $servers)
   "${pin_wrk[@]}" wrk -t"$threads" -c"$connections" -d"${duration}s" --latency "$@" "$url" >"$work/wrk.out" 2>&1 || true
-  awk '
-    /Requests\/sec/ { rps = $2 }
-    /^ +50%/ { p50 = $2 } /^ +90%/ { p90 = $2 } /^ +99%/ { p99 = $2 }
-    END { printf "%s %s %s %s\n", rps ? rps : "0", p50 ? p50 : "-", p90 ? p90 : "-", p99 ? p99 : "-" }
+  after=$(cpu_ticks $servers)
+  awk -v ticks=$((after - before)) -v hz="$ticks_per_second" '
+    /Requests\/sec/ { rps = $2 } /requests in/ { n = $1 } /^ +99%/ { p99 = $2 }
+    END { printf "%s %s %s\n", rps ? rps : "0", p99 ? p99 : "-", n ? sprintf("%.1f", ticks * 1e6 / hz / n) : "-" }
   ' "$work/wrk.out"
 }
 
@@ -122,20 +137,22 @@ median() {
 # row LABEL OURS_URL NGINX_URL CONNECTIONS [wrk options]: the servers in turn, medians printed.
 row() {
   local label=$1 ours_url=$2 nginx_url=$3 c=$4; shift 4
-  local r1=() p1=() r2=() p2=() ratios=() a b
+  local r1=() p1=() c1=() r2=() p2=() c2=() ratios=() workers
+  workers=$(pgrep -P "$nginx_pid" | tr '\n' ' ')
   for _ in $(seq "$repeats"); do
-    read -r ra _ _ pa <<<"$(run_wrk "$ours_url" "$c" "$@")"
-    read -r rb _ _ pb <<<"$(run_wrk "$nginx_url" "$c" "$@")"
-    r1+=("$ra"); p1+=("$pa"); r2+=("$rb"); p2+=("$pb")
+    read -r ra pa ca <<<"$(run_wrk "$ours_url" "$host_pid" "$c" "$@")"
+    read -r rb pb cb <<<"$(run_wrk "$nginx_url" "$workers" "$c" "$@")"
+    r1+=("$ra"); p1+=("$pa"); c1+=("$ca"); r2+=("$rb"); p2+=("$pb"); c2+=("$cb")
     ratios+=("$(awk -v a="$ra" -v b="$rb" 'BEGIN { printf (b > 0 ? "%.3f" : "0"), a / b }')")
   done
-  printf "%-22s %10s %9s | %10s %9s | %6s   (turns: %s)\n" "$label" "$(median "${r1[@]}")" \
-    "$(median "${p1[@]}")ms" "$(median "${r2[@]}")" "$(median "${p2[@]}")ms" "$(median "${ratios[@]}")" "${ratios[*]}"
+  printf "%-22s %10s %9s %7s | %10s %9s %7s | %6s   (turns: %s)\n" "$label" "$(median "${r1[@]}")" \
+    "$(median "${p1[@]}")ms" "$(median "${c1[@]}")" "$(median "${r2[@]}")" "$(median "${p2[@]}")ms" \
+    "$(median "${c2[@]}")" "$(median "${ratios[@]}")" "${ratios[*]}"
 }
 
 header() {
   printf "\n%s\n" "$1"
-  printf "%-22s %10s %9s | %10s %9s | %6s\n" "" "vq req/s" "p99" "nginx" "p99" "ratio"
+  printf "%-22s %10s %9s %7s | %10s %9s %7s | %6s\n" "" "vq req/s" "p99" "cpu us" "nginx" "p99" "cpu us" "ratio"
 }
 
 ours_port=$(free_port)
