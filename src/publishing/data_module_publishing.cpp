@@ -5,14 +5,19 @@
 #include "forms/TFormGhost.h"
 #include "forms/option_keys.h"
 
+#include "publishing/file_names.h"
 #include "publishing/ftp_publisher.h"
 #include "publishing/local_saver.h"
 #include "publishing/motion_action.h"
 #include "publishing/publishing_options.h"
 #include "publishing/publishing_texts.h"
 
+#include "album/album_list_model.h"
 #include "capture/capture_now.h"
 #include "capture/preview.h"
+
+#include <QFileInfo>
+#include <QStackedWidget>
 
 #include <exception>
 
@@ -90,6 +95,16 @@ pub::MotionSettings motionSettings(const TFormGhost &form)
             optionOn(form, kMotionDetectionPicture), optionOn(form, kMotionDetectionCaptureVideo),
             folder ? folder->EditText() : QString(), streaming.lengthSec, streaming.frameRate,
             streaming.captureAudio};
+}
+
+// A stored video renumbered the videos of its folder: the Album page showing that folder would
+// list the old sizes and times under names that now hold other videos, and delete by them.
+void refreshAlbumShowing(TFormGhost &form, TDataModule1 &module, const QString &folder)
+{
+    if (!form.AlbumList || !form.PageControl1 || form.PageControl1->currentWidget() != form.TabSheetAlbum)
+        return;
+    if (QFileInfo(form.AlbumList->folder()).canonicalFilePath() == QFileInfo(folder).canonicalFilePath())
+        module.ActionRefresh->trigger();
 }
 
 } // namespace
@@ -218,6 +233,8 @@ void TDataModule1::MotionActionFinished(bool ok)
         form->WriteErrorLog(QStringLiteral("Motion detection failed"));
     if (form->shutDown())
         return;
+    if (ok)
+        refreshAlbumShowing(*form, *this, pub::localFolder(motionSettings(*form).targetFolder, form->ProgramFolder));
     if (form->InspectorOptionsView)
         form->InspectorOptionsView->update();
     ActionVideoOptions->setEnabled(form->Connected);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,7 @@
 
 #include "form_fixture.h"
 #include "capture/driver_dialogs.h"
+#include "album/album_list_model.h"
 #include "capture/video_recorder.h"
 #include "forms/option_keys.h"
 #include "platform/capture/capture_window.h"
@@ -380,6 +382,25 @@ TEST_F(MotionForm, ASecondMovieKeyKeepsARunningMovieOrEndsOneThatRecordsNothing)
     EXPECT_EQ(motionColour(), 0xC0DCC0u);
     EXPECT_FALSE(module->TimerMovie->enabled());
     EXPECT_EQ(videoFolder(), QStringList{QStringLiteral("video01.avi")});
+}
+
+// Catches: the Album page showing the motion folder while a new video is stored there: its list
+// kept the old names' sizes and times, which now belong to other videos (and Delete by them).
+TEST_F(MotionForm, AStoredVideoRefreshesTheAlbumPageShowingItsFolder)
+{
+    const QString album = QDir(form->ProgramFolder).filePath(QStringLiteral("My Pictures"));
+    ASSERT_TRUE(QDir().mkpath(album));
+    set(kMotionDetectionTargetFolder, "");
+    form->fcButtonGroupTitlefcShapeBtnAlbumClick(nullptr);
+    ASSERT_EQ(QFileInfo(form->AlbumList->folder()).canonicalFilePath(), QFileInfo(album).canonicalFilePath());
+    const QString first = QDir(album).filePath(QStringLiteral("video01.avi"));
+    ASSERT_LT(form->AlbumList->indexOfPath(first), 0);
+
+    module->ActionMovie->setChecked(true);
+    module->ActionMovieExecute(nullptr);
+    ASSERT_TRUE(actionEnds());
+    ASSERT_TRUE(QFile::exists(first));
+    EXPECT_GE(form->AlbumList->indexOfPath(first), 0) << "the list shows the new video";
 }
 
 // Catches: a movie recorded at the camera's former size after another size was picked in the
