@@ -97,8 +97,8 @@ pub::MotionSettings motionSettings(const TFormGhost &form)
             streaming.captureAudio};
 }
 
-// A stored video renumbered the videos of its folder: the Album page showing that folder would
-// list the old sizes and times under names that now hold other videos, and delete by them.
+// A stored video or picture renumbered the older ones of its folder: the Album page showing that
+// folder would list the old sizes and times under names that now hold other files, and delete by them.
 void refreshAlbumShowing(TFormGhost &form, TDataModule1 &module, const QString &folder)
 {
     if (!form.AlbumList || !form.PageControl1 || form.PageControl1->currentWidget() != form.TabSheetAlbum)
@@ -192,7 +192,9 @@ void TDataModule1::TimerSaveLocallyTimer(QObject *)
 void TDataModule1::SavePictureLocally()
 {
     TFormGhost &form = *FormGhost;
-    form.LocalPictureSaver().save(pub::readLocalSettings(optionTexts(form)), {form.LocalCaptureNow, form.Minimized});
+    const pub::LocalSettings settings = pub::readLocalSettings(optionTexts(form));
+    if (form.LocalPictureSaver().save(settings, {form.LocalCaptureNow, form.Minimized}) == pub::SaveResult::Saved)
+        refreshAlbumShowing(form, *this, pub::localFolder(settings.targetFolder, form.ProgramFolder));
 }
 
 // ---- motion actions ----

@@ -384,8 +384,8 @@ TEST_F(MotionForm, ASecondMovieKeyKeepsARunningMovieOrEndsOneThatRecordsNothing)
     EXPECT_EQ(videoFolder(), QStringList{QStringLiteral("video01.avi")});
 }
 
-// Catches: the Album page showing the motion folder while a new video is stored there: its list
-// kept the old names' sizes and times, which now belong to other videos (and Delete by them).
+// Catches: the Album page showing the motion folder while a new video or picture is stored there:
+// its list kept the old names' sizes and times, which now belong to other files (and Delete by them).
 TEST_F(MotionForm, AStoredVideoRefreshesTheAlbumPageShowingItsFolder)
 {
     const QString album = QDir(form->ProgramFolder).filePath(QStringLiteral("My Pictures"));
@@ -401,6 +401,14 @@ TEST_F(MotionForm, AStoredVideoRefreshesTheAlbumPageShowingItsFolder)
     ASSERT_TRUE(actionEnds());
     ASSERT_TRUE(QFile::exists(first));
     EXPECT_GE(form->AlbumList->indexOfPath(first), 0) << "the list shows the new video";
+
+    // A saved picture renumbers the pictures there the same way.
+    set(kPictureTargetFolder, "");
+    const QString picture = QDir(album).filePath(QStringLiteral("vq0001.jpg"));
+    form->LocalCaptureNow = true;
+    module->TimerSaveLocallyTimer(nullptr);
+    ASSERT_TRUE(QFile::exists(picture)) << logText().toStdString();
+    EXPECT_GE(form->AlbumList->indexOfPath(picture), 0) << "the list shows the new picture";
 }
 
 // Catches: a movie recorded at the camera's former size after another size was picked in the
