@@ -1,4 +1,4 @@
-// The server layer on libmicrohttpd, a few epoll workers, over a socket bound here so that a
+// The server layer on libmicrohttpd, a few poll workers, over a socket bound here so that a
 // taken port is told apart from other failures.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -327,9 +327,11 @@ StartResult MhdServerLayer::start(std::uint16_t port, const ServerConfig &config
                                 std::chrono::seconds(config.headerSeconds)},
         // A shutdown wakes the connection's worker, which then closes it as usual.
         [](int fd) { ::shutdown(fd, SHUT_RDWR); });
-    // epoll has no descriptor ceiling (select's 1024 would close connections of a program with
-    // many files open); turbo reads and writes before asking whether the socket is ready.
-    const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO |
+    // poll, not epoll: in this library's epoll mode a worker now and then misses that a client closed
+    // its sending side, and the connection stays open until its idle time-out. poll has no
+    // descriptor ceiling either (select's 1024 would close connections of a program with many files
+    // open); turbo reads and writes before asking whether the socket is ready.
+    const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_TURBO |
                            MHD_USE_ITC | MHD_USE_ERROR_LOG;
     daemon_ = MHD_start_daemon(
         flags, port_, nullptr, nullptr, &MhdServerLayer::onAccess, this,

@@ -494,6 +494,63 @@ TEST_F(LayerTest, ATrickledRequestIsCutOffAtItsDeadline)
     EXPECT_EQ(client.get(url(port(), "/after")).status, 200);
 }
 
+// Until the end of the stream, or false when the server leaves it open for `bound`.
+bool readsToTheEnd(int fd, std::chrono::milliseconds bound)
+{
+    char buffer[4096];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(bound.count())) <= 0)
+            return false;
+        if (::recv(fd, buffer, sizeof buffer, 0) <= 0)
+            return true;
+    }
+}
+
+// Catches: a client that has closed its sending side (as `nc -N` or a script does) kept open until
+// the idle time-out, holding a place and leaving the client waiting for the end of the answer. One
+// connection after another, some reset by their client, as a worker that misses a wake-up shows
+// only now and then.
+TEST_F(LayerTest, AHalfClosedClientIsClosedOnceAnswered)
+{
+    layer->stop();
+    ServerConfig config;
+    config.idleSeconds = 60;
+    config.headerSeconds = 60;
+    const SharedBody picture = prepareBody(std::make_shared<const std::vector<std::uint8_t>>(3000, 7));
+    handler = [&](const HttpRequest &r) {
+        HttpResponse response;
+        if (r.path == "/locked")
+            response.realm = "cam";
+        else
+            response.body = picture;
+        return response;
+    };
+    ASSERT_EQ(startOn(0, config), StartResult::Listening);
+    const std::string requests[] = {"GET /locked HTTP/1.1\r\nHost: x\r\n\r\n", "GET /a HTTP/1.1\r\nHost: x\r\n\r\n", "GET /a HTTP/1.1\r\nHost:",
+                                    "GET /a HTTP/1.1\r\nHost: x\r\xce\xce\nAuthori", "GET /a HTTP/1.0\r\n\r\n"};
+    int leftOpen = 0;
+    for (int i = 0; i < 200 && leftOpen < 3; ++i) {
+        const std::string &request = requests[i % std::size(requests)];
+        const int fd = connectLoopback(port());
+        ASSERT_GE(fd, 0);
+        if (i % 2) {
+            const linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
+        ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+        ::shutdown(fd, SHUT_WR);
+        if (!readsToTheEnd(fd, 5s)) {
+            ++leftOpen;
+            ADD_FAILURE() << "connection " << i << " left open: " << request;
+        }
+        ::close(fd);
+    }
+    EXPECT_EQ(leftOpen, 0);
+    CurlClient client;
+    EXPECT_EQ(client.get(url(port(), "/after")).status, 200);
+}
+
 // Catches: slow clients from a few addresses filling every place while others are refused.
 TEST_F(LayerTest, SlowClientsFromSeveralAddressesLeaveRoomForAnother)
 {
