@@ -93,6 +93,12 @@ TfcBitmap::Block TfcBitmap::allocate(std::int64_t bytes)
 }
 
 TfcBitmap::TfcBitmap() = default;
+
+std::uint64_t TfcBitmap::freshGenerationBase()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed) << 32;
+}
 TfcBitmap::~TfcBitmap() = default;
 
 bool TfcBitmap::sizeAllowed(std::int64_t width, std::int64_t height)

@@ -198,7 +198,10 @@ private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::int32_t rowBytes_ = 0;
-    std::uint64_t generation_ = 0;
+    // Each store counts from a base of its own, so a store made where an old one lay (same address)
+    // never shows the old one's generation to a cache that keeps both.
+    std::uint64_t generation_ = freshGenerationBase();
+    static std::uint64_t freshGenerationBase();
 
     std::vector<std::uint8_t> saved_;
     std::int32_t savedWidth_ = 0;

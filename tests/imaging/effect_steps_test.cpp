@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -232,6 +233,24 @@ TEST(FastChain, KeptBlendFollowsItsPicture)
     check("blend made transparent");
     fillNoise(picture, 31, 20, 1);
     check("target one pixel wider");
+}
+
+// Catches the kept blend taken for a new blend picture that was made in the old one's place in
+// memory with the same number of writes (a watermark or blend file loaded afresh).
+TEST(FastChain, ANewBlendInTheOldOnesPlaceIsStretchedAfresh)
+{
+    TfcBitmap picture;
+    fillNoise(picture, 30, 20, 1);
+    std::optional<TfcBitmap> blend;
+    ChainRunner runner;
+    ChainSteps steps;
+    steps.blendAmount = 200;
+    for (std::uint64_t seed : {2, 3}) {
+        blend.reset();
+        fillNoise(blend.emplace(), 12, 9, seed);
+        steps.blend = &*blend;
+        expectSameChain(picture, steps, runner, nullptr, 0, "blend from seed " + std::to_string(seed));
+    }
 }
 
 // From their second run with the same steps and size, the flips, Wave and Rotate come from a

@@ -410,8 +410,9 @@ TEST_P(PaintStyles, PictureLandsWhereTheStyleSays)
             EXPECT_EQ(canvas.pixel(x, y) != (Pixel{200, 200, 200}), inside) << x << "," << y;
         }
     EXPECT_EQ(canvas.pixel(c.covered.left, c.covered.top), (Pixel{1, 2, 3})) << "the picture's corner";
-    if (c.style == DrawStyle::Tile)
+    if (c.style == DrawStyle::Tile) {
         EXPECT_EQ(canvas.pixel(3, 2), (Pixel{1, 2, 3})) << "the next tile";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, PaintStyles,
